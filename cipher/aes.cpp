@@ -1,0 +1,482 @@
+#include "aes.h"
+
+#include "runtimeerror.h"
+#include "wipe.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+namespace zentrax {
+
+namespace {
+
+[[noreturn]] void fail(ErrorNumber number)
+{
+    throw RuntimeError(number);
+}
+
+// The block and key buffers are little-endian: byte 4j + r is lane r of Word j.
+AES::Word loadWord(const Byte* p) noexcept
+{
+    return AES::Word{p[0]} | AES::Word{p[1]} << 8 | AES::Word{p[2]} << 16 | AES::Word{p[3]} << 24;
+}
+
+void storeWord(Byte* p, AES::Word w) noexcept
+{
+    p[0] = static_cast<Byte>(w);
+    p[1] = static_cast<Byte>(w >> 8);
+    p[2] = static_cast<Byte>(w >> 16);
+    p[3] = static_cast<Byte>(w >> 24);
+}
+
+constexpr Byte lane(AES::Word w, int r) noexcept
+{
+    return static_cast<Byte>(w >> (8 * r));
+}
+
+std::int32_t checkedAdd(std::int32_t a, std::int32_t b)
+{
+    std::int32_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        fail(ErrorNumber::Overflow);
+    }
+    return sum;
+}
+
+} // namespace
+
+AES::AES()
+{
+    for (std::size_t i = 0; i < ShiftMasks.size(); ++i) {
+        ShiftMasks[i] = static_cast<std::int32_t>((std::uint32_t{2} << i) - 1);
+        ShiftPowers[i] = static_cast<std::int32_t>(std::uint32_t{1} << i);
+    }
+    for (std::size_t i = 0; i < ByteShiftMasks.size(); ++i) {
+        ByteShiftMasks[i] = static_cast<Byte>((2U << i) - 1);
+        ByteShiftPowers[i] = static_cast<Byte>(1U << i);
+    }
+    InvMixCoefficients = {0x0B, 0x0D, 0x09, 0x0E};
+}
+
+AES::~AES()
+{
+    secureWipe(EncKeySchedule.data(), sizeof(EncKeySchedule));
+    secureWipe(DecKeySchedule.data(), sizeof(DecKeySchedule));
+}
+
+// Native shifts give the logical shifts of the bit pattern; the count checks keep the errors.
+
+AES::Word AES::ShiftLeftWord(Word x, std::int16_t n) const
+{
+    if (n == 0) {
+        return x;
+    }
+    if (n < 0 || n > 31) {
+        fail(ErrorNumber::Overflow);
+    }
+    return x << n;
+}
+
+AES::Word AES::ShiftRightWord(Word x, std::int16_t n) const
+{
+    if (n == 0) {
+        return x;
+    }
+    if (n < 0 || n > 31) {
+        fail(ErrorNumber::Overflow);
+    }
+    return x >> n;
+}
+
+Byte AES::ShiftLeftByte(Byte b, Byte n) const
+{
+    if (n > 7) {
+        fail(ErrorNumber::Overflow);
+    }
+    return static_cast<Byte>(b << n);
+}
+
+Byte AES::ShiftRightByte(Byte b, Byte n) const
+{
+    if (n > 7) {
+        fail(ErrorNumber::Overflow);
+    }
+    return static_cast<Byte>(b >> n);
+}
+
+// Count 0 fails on purpose: the right shift by 32 is out of range.
+AES::Word AES::RotateWordLeft(Word x, std::int16_t n) const
+{
+    const Word left = ShiftLeftWord(x, n);
+    return left | ShiftRightWord(x, static_cast<std::int16_t>(32 - n));
+}
+
+Byte AES::RotateByteLeft(Byte b, Byte n) const
+{
+    const Byte left = ShiftLeftByte(b, n);
+    return static_cast<Byte>(left | ShiftRightByte(b, static_cast<Byte>(8 - n)));
+}
+
+AES::Word AES::PackBytes(std::span<const Byte> a) const
+{
+    return PackBytesAt(a, 0);
+}
+
+AES::Word AES::PackBytesAt(std::span<const Byte> a, std::int32_t k) const
+{
+    Word w = 0;
+    for (std::int16_t i = 0; i < 4; ++i) {
+        const std::int64_t index = std::int64_t{k} + i;
+        if (index < 0 || index >= static_cast<std::int64_t>(a.size())) {
+            fail(ErrorNumber::SubscriptOutOfRange);
+        }
+        w |= ShiftLeftWord(a[static_cast<std::size_t>(index)], static_cast<std::int16_t>(8 * i));
+    }
+    return w;
+}
+
+void AES::UnpackWord(Word w, std::span<Byte> a) const
+{
+    UnpackWordAt(w, a, 0);
+}
+
+void AES::UnpackWordAt(Word w, std::span<Byte> a, std::int32_t k) const
+{
+    for (std::int16_t i = 0; i < 4; ++i) {
+        const std::int64_t index = std::int64_t{k} + i;
+        if (index < 0 || index >= static_cast<std::int64_t>(a.size())) {
+            fail(ErrorNumber::SubscriptOutOfRange);
+        }
+        a[static_cast<std::size_t>(index)] =
+            static_cast<Byte>(ShiftRightWord(w, static_cast<std::int16_t>(8 * i)) & static_cast<Word>(ShiftMasks[7]));
+    }
+}
+
+Byte AES::xtime(Byte a) const
+{
+    return static_cast<Byte>(ShiftLeftByte(a, 1) ^ ((a & 0x80) != 0 ? 0x1B : 0));
+}
+
+Byte AES::GFMultiply(Byte x, Byte y) const
+{
+    if (x == 0 || y == 0) {
+        return 0;
+    }
+    return PowTable[(LogTable[x] + LogTable[y]) % 255];
+}
+
+AES::Word AES::SubWord(Word w) const
+{
+    std::array<Byte, 4> bytes{};
+    UnpackWord(w, bytes);
+    for (Byte& b : bytes) {
+        b = SBox[b];
+    }
+    return PackBytes(bytes);
+}
+
+AES::Word AES::ColumnDotProduct(Word x, Word y) const
+{
+    std::array<Byte, 4> xs{};
+    std::array<Byte, 4> ys{};
+    UnpackWord(x, xs);
+    UnpackWord(y, ys);
+    Byte sum = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        sum ^= GFMultiply(xs[i], ys[i]);
+    }
+    return sum;
+}
+
+// Row r of the result is the dot product of the column with row r of the InvMixColumns matrix;
+// rotating the coefficient word right by one lane steps from row 3 down to row 0.
+AES::Word AES::InvMixColumnWord(Word x) const
+{
+    std::array<Byte, 4> result{};
+    Word m = PackBytes(InvMixCoefficients);
+    for (std::size_t row = 4; row-- > 0;) {
+        result[row] = static_cast<Byte>(ColumnDotProduct(m, x));
+        m = RotateWordLeft(m, 24);
+    }
+    return PackBytes(result);
+}
+
+// The affine transformation applied to the multiplicative inverse of a (a from 1 to 255).
+Byte AES::ComputeSBoxByte(Byte a) const
+{
+    Byte y = PowTable[255 - LogTable[a]];
+    Byte x = y;
+    for (int i = 0; i < 4; ++i) {
+        x = RotateByteLeft(x, 1);
+        y ^= x;
+    }
+    return static_cast<Byte>(y ^ 0x63);
+}
+
+void AES::gentables()
+{
+    LogTable[0] = 0;
+    PowTable[0] = 1;
+    LogTable[1] = 0;
+    PowTable[1] = 3;
+    LogTable[3] = 1;
+    // Multiplying by 3 walks all 255 non-zero elements; PowTable[255] comes back to 1, so the last
+    // pass sets LogTable[1] to 255.
+    for (std::size_t i = 2; i < 256; ++i) {
+        PowTable[i] = static_cast<Byte>(PowTable[i - 1] ^ xtime(PowTable[i - 1]));
+        LogTable[PowTable[i]] = static_cast<Byte>(i);
+    }
+
+    SBox[0] = 0x63;
+    InvSBox[0x63] = 0;
+    for (std::size_t i = 1; i < 256; ++i) {
+        const Byte s = ComputeSBoxByte(static_cast<Byte>(i));
+        SBox[i] = s;
+        InvSBox[s] = static_cast<Byte>(i);
+    }
+
+    Byte r = 1;
+    for (Word& constant : RoundConstants) {
+        constant = r;
+        r = xtime(r);
+    }
+
+    std::array<Byte, 4> column{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        const Byte s = SBox[i];
+        const Byte s2 = xtime(s);
+        column = {s2, s, s, static_cast<Byte>(s ^ s2)};
+        EncTable[i] = PackBytes(column);
+
+        const Byte t = InvSBox[i];
+        column = {GFMultiply(InvMixCoefficients[3], t), GFMultiply(InvMixCoefficients[2], t),
+                  GFMultiply(InvMixCoefficients[1], t), GFMultiply(InvMixCoefficients[0], t)};
+        DecTable[i] = PackBytes(column);
+    }
+}
+
+void AES::gkey(std::int32_t nb, std::int32_t nk, const ByteArray& KEY)
+{
+    // The member tables hold at most 8 columns, 8 key words and 15 round keys of 8 words. Lengths
+    // outside 4 to 8 are refused before anything changes, so a refused call leaves the old key state.
+    if (nb < 4 || nb > 8 || nk < 4 || nk > 8) {
+        fail(ErrorNumber::SubscriptOutOfRange);
+    }
+    Nb = nb;
+    Nk = nk;
+    Nr = (nb < nk ? nk : nb) + 6;
+
+    // Row r of output column j comes from input column j + Cr in a forward round, j - Cr in an inverse one.
+    const std::int32_t c2 = nb >= 8 ? 3 : 2;
+    const std::int32_t c3 = nb >= 8 ? 4 : 3;
+    for (std::int32_t j = 0; j < Nb; ++j) {
+        const auto m = static_cast<std::size_t>(3 * j);
+        EncShiftIndex[m] = static_cast<Byte>((j + 1) % Nb);
+        EncShiftIndex[m + 1] = static_cast<Byte>((j + c2) % Nb);
+        EncShiftIndex[m + 2] = static_cast<Byte>((j + c3) % Nb);
+        DecShiftIndex[m] = static_cast<Byte>((Nb + j - 1) % Nb);
+        DecShiftIndex[m + 1] = static_cast<Byte>((Nb + j - c2) % Nb);
+        DecShiftIndex[m + 2] = static_cast<Byte>((Nb + j - c3) % Nb);
+    }
+
+    // Gather every key word before touching the schedule, so a short key leaves it as it was.
+    std::array<Word, 8> keyWords{};
+    ScopedWipe wipeKeyWords(keyWords);
+    for (std::int32_t i = 0; i < Nk; ++i) {
+        keyWords[static_cast<std::size_t>(i)] = PackBytesAt(KEY.bytes(), 4 * i);
+    }
+
+    auto& w = EncKeySchedule;
+    const auto n = static_cast<std::size_t>((Nr + 1) * Nb); // at most 8 * 15 = 120 words
+    const auto nk8 = static_cast<std::size_t>(Nk);
+    std::copy_n(keyWords.begin(), nk8, w.begin());
+
+    // Each group of Nk words starts with the rotated, substituted word and its round constant; long
+    // keys substitute word 4 of the group too. The schedule's end is tested before the group's.
+    std::size_t k = 0;
+    for (std::size_t j = nk8; j < n; j += nk8, ++k) {
+        w[j] = w[j - nk8] ^ SubWord(RotateWordLeft(w[j - 1], 24)) ^ RoundConstants[k];
+        for (std::size_t i = 1; j + i < n && i < nk8; ++i) {
+            if (nk8 > 6 && i == 4) {
+                w[j + 4] = w[j + 4 - nk8] ^ SubWord(w[j + 3]);
+            } else {
+                w[j + i] = w[j + i - 1] ^ w[j + i - nk8];
+            }
+        }
+    }
+
+    // The equivalent inverse cipher: round keys in reverse order, the middle ones through InvMixColumns.
+    auto& d = DecKeySchedule;
+    const auto nb8 = static_cast<std::size_t>(Nb);
+    for (std::size_t i = 0; i < nb8; ++i) {
+        d[n - nb8 + i] = w[i];
+    }
+    for (std::size_t i = nb8; i < n - nb8; i += nb8) {
+        for (std::size_t j = 0; j < nb8; ++j) {
+            d[n - nb8 - i + j] = InvMixColumnWord(w[i + j]);
+        }
+    }
+    for (std::size_t i = n - nb8; i < n; ++i) {
+        d[i - n + nb8] = w[i];
+    }
+}
+
+// Implementation notes. One pass per round computes every output column from four lookups in the
+// round table, the rotations placing each lookup's column of the mixing matrix at its row, and one
+// round-key word; the final round substitutes without mixing. The checks at the top prove every
+// index below in range (lanes index 256-entry tables, shift indexes stay below 8, the key position
+// below Nb * (Nr + 1) <= 120), so the loops carry no bounds tests of their own.
+template <bool Forward> void AES::transformBlock(ByteArray& buff) const
+{
+    const auto nb = static_cast<std::size_t>(Nb);
+    if (Nb < 0 || Nb > 8 || Nr < 0 || (Nr + 1) * Nb > 120) {
+        fail(ErrorNumber::SubscriptOutOfRange);
+    }
+    if (buff.size() < 4 * nb) {
+        fail(ErrorNumber::SubscriptOutOfRange);
+    }
+    const auto& keys = Forward ? EncKeySchedule : DecKeySchedule;
+    const auto& shift = Forward ? EncShiftIndex : DecShiftIndex;
+    const auto& table = Forward ? EncTable : DecTable;
+    const auto& sbox = Forward ? SBox : InvSBox;
+
+    std::array<Word, 8> state{};
+    std::array<Word, 8> next{};
+    Byte* block = buff.data();
+    for (std::size_t j = 0; j < nb; ++j) {
+        state[j] = loadWord(block + 4 * j) ^ keys[j];
+    }
+    std::size_t k = nb;
+    for (std::int32_t round = 1; round < Nr; ++round) {
+        for (std::size_t j = 0; j < nb; ++j, ++k) {
+            const Byte* s = &shift[3 * j];
+            next[j] = keys[k] ^ table[lane(state[j], 0)] ^ std::rotl(table[lane(state[s[0]], 1)], 8) ^
+                      std::rotl(table[lane(state[s[1]], 2)], 16) ^ std::rotl(table[lane(state[s[2]], 3)], 24);
+        }
+        std::swap(state, next);
+    }
+    for (std::size_t j = 0; j < nb; ++j, ++k) {
+        const Byte* s = &shift[3 * j];
+        next[j] = keys[k] ^ Word { sbox[lane(state[j], 0)] } ^ Word { sbox[lane(state[s[0]], 1)] } << 8 ^
+                  Word { sbox[lane(state[s[1]], 2)] } << 16 ^ Word { sbox[lane(state[s[2]], 3)] } << 24;
+    }
+    for (std::size_t j = 0; j < nb; ++j) {
+        storeWord(block + 4 * j, next[j]);
+    }
+    secureWipe(state.data(), sizeof(state));
+    secureWipe(next.data(), sizeof(next));
+}
+
+void AES::Encrypt(ByteArray& buff) const
+{
+    transformBlock<true>(buff);
+}
+
+void AES::Decrypt(ByteArray& buff) const
+{
+    transformBlock<false>(buff);
+}
+
+bool AES::HasBounds(const ByteArray& array) noexcept
+{
+    return array.hasBounds();
+}
+
+std::int32_t AES::paddedLength(std::size_t messageLength)
+{
+    if (messageLength > static_cast<std::size_t>(INT32_MAX)) {
+        fail(ErrorNumber::Overflow);
+    }
+    std::int32_t padded = checkedAdd(static_cast<std::int32_t>(messageLength), 4);
+    const std::int32_t r = padded % 32;
+    if (r != 0) {
+        padded = checkedAdd(padded, 32 - r);
+    }
+    return padded;
+}
+
+// The key is the first 32 password bytes, zero-filled when the password is shorter.
+void AES::prepareKey(const ByteArray& bytPassword)
+{
+    ByteArray keyBytes = ByteArray::zeroed(32);
+    std::memcpy(keyBytes.data(), bytPassword.data(), std::min<std::size_t>(bytPassword.size(), 32));
+    gentables();
+    gkey(8, 8, keyBytes);
+}
+
+// Implementation notes: the framed message.
+//   offset 0:               message length, signed 32-bit little-endian
+//   offset 4:               the message bytes
+//   offset 4 + length:      zero fill up to the next multiple of 32 (0 to 31 bytes, never a whole block)
+// Each 32-byte block is encrypted on its own under the same key; nothing chains, nothing authenticates.
+// The length test on decryption is the only check a ciphertext gets.
+ByteArray AES::EncryptData(const ByteArray& bytMessage, const ByteArray& bytPassword) noexcept
+{
+    try {
+        if (!HasBounds(bytMessage) || !HasBounds(bytPassword)) {
+            return {};
+        }
+        prepareKey(bytPassword);
+        const std::int32_t padded = paddedLength(bytMessage.size());
+        const auto paddedSize = static_cast<std::size_t>(padded);
+        ByteArray framed = ByteArray::zeroed(paddedSize);
+        ByteArray result = ByteArray::zeroed(paddedSize);
+        if (bytMessage.size() == 0) {
+            return {};
+        }
+        storeWord(framed.data(), static_cast<Word>(bytMessage.size()));
+        std::memcpy(framed.data() + 4, bytMessage.data(), bytMessage.size());
+
+        ByteArray blockBuffer = ByteArray::zeroed(32);
+        for (std::size_t offset = 0; offset < paddedSize; offset += 32) {
+            std::memcpy(blockBuffer.data(), framed.data() + offset, 32);
+            Encrypt(blockBuffer);
+            std::memcpy(result.data() + offset, blockBuffer.data(), 32);
+        }
+        return result;
+    } catch (...) {
+        return {};
+    }
+}
+
+ByteArray AES::DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword) noexcept
+{
+    try {
+        if (!HasBounds(bytIn) || !HasBounds(bytPassword)) {
+            return {};
+        }
+        if (bytIn.size() > static_cast<std::size_t>(INT32_MAX)) {
+            return {};
+        }
+        const auto total = static_cast<std::int32_t>(bytIn.size());
+        if (total % 32 != 0) {
+            return {};
+        }
+        prepareKey(bytPassword);
+        if (total == 0) {
+            return {};
+        }
+        const auto totalSize = static_cast<std::size_t>(total);
+        ByteArray decrypted = ByteArray::zeroed(totalSize);
+        ByteArray blockBuffer = ByteArray::zeroed(32);
+        for (std::size_t offset = 0; offset < totalSize; offset += 32) {
+            std::memcpy(blockBuffer.data(), bytIn.data() + offset, 32);
+            Decrypt(blockBuffer);
+            std::memcpy(decrypted.data() + offset, blockBuffer.data(), 32);
+        }
+
+        // Read as signed: a prefix with its top bit set is negative and so rejected.
+        const auto messageLength = static_cast<std::int32_t>(loadWord(decrypted.data()));
+        if (messageLength > total - 4 || messageLength < 1) {
+            return {};
+        }
+        return ByteArray::copyOf(decrypted.bytes().subspan(4, static_cast<std::size_t>(messageLength)));
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace zentrax

@@ -1,0 +1,117 @@
+// The cipher engine: Rijndael as its designers specify it, for blocks and keys of 4 to 8 words, in
+// table-driven form with every table computed at run time, and the framing of whole byte messages.
+// The program itself always uses a 256-bit block and a 256-bit key (Nb = Nk = 8, 14 rounds).
+#pragma once
+
+#include "bytearray.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace zentrax {
+
+class AES
+{
+public:
+    // A Word is a 32-bit column of the state; lane r (bits 8r to 8r + 7) is row r, so bytes
+    // b0, b1, b2, b3 make the Word b0 + b1 * 2^8 + b2 * 2^16 + b3 * 2^24.
+    using Word = std::uint32_t;
+
+    // Fills the five constant tables; every other member starts at zero.
+    AES();
+    // Wipes the key schedules: they are the key in another form.
+    ~AES();
+    AES(const AES&) = delete;
+    AES& operator=(const AES&) = delete;
+
+    // Recomputes the field tables: PowTable, LogTable, SBox, InvSBox, RoundConstants, EncTable and
+    // DecTable. Touches no other member and cannot fail.
+    void gentables();
+
+    // Expands KEY for a block of nb words and a key of nk words: sets Nb, Nk, Nr = max(nb, nk) + 6,
+    // both row-shift index tables and both key schedules. Bytes 0 to 4 * nk - 1 of KEY are the key;
+    // later bytes are ignored. Must follow gentables().
+    // Throws RuntimeError(SubscriptOutOfRange) and changes nothing when nb or nk lies outside 4 to 8,
+    // the lengths the member tables are sized for. Throws the same when KEY is unset or shorter than
+    // 4 * nk bytes; the lengths and index tables then hold the new values, the schedules the old ones.
+    void gkey(std::int32_t nb, std::int32_t nk, const ByteArray& KEY);
+
+    // Replace bytes 0 to 4 * Nb - 1 of buff, in place, by their encryption or decryption under the key
+    // state of the last gkey(); later bytes are neither read nor written. With no gkey() yet (Nb = 0)
+    // the buffer is left as it is. Throws RuntimeError(SubscriptOutOfRange), with buff unchanged, when
+    // buff holds fewer than 4 * Nb bytes.
+    void Encrypt(ByteArray& buff) const;
+    void Decrypt(ByteArray& buff) const;
+
+    // Frames bytMessage behind its 4-byte length, zero-fills it to a multiple of 32 bytes and encrypts
+    // each 32-byte block on its own under the first 32 bytes of bytPassword (zero-filled when shorter).
+    // Returns the ciphertext, or an unset array on every failure: an argument unset, a message without
+    // any byte or too long to frame, memory that cannot be had. Never throws.
+    [[nodiscard]] ByteArray EncryptData(const ByteArray& bytMessage, const ByteArray& bytPassword) noexcept;
+
+    // Reverses EncryptData. Returns the message, or an unset array on every failure: an argument unset,
+    // a length that is not a positive multiple of 32, a decrypted length prefix outside 1 to
+    // length - 4 (how a wrong password shows), memory that cannot be had. Never throws.
+    [[nodiscard]] ByteArray DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword) noexcept;
+
+    // Length of the framed message for a message of messageLength bytes: messageLength + 4 raised to
+    // the next multiple of 32. Throws RuntimeError(Overflow) when that exceeds 2^31 - 1, that is for
+    // every message longer than 2^31 - 36 bytes.
+    [[nodiscard]] static std::int32_t paddedLength(std::size_t messageLength);
+
+private:
+    friend class AESProbe; // lets the tests reach the private operations
+
+    // Word and byte operations. Shift counts outside 0 to 31 (words) or 0 to 7 (bytes), and rotation
+    // counts outside 1 to 31 or 1 to 7, throw RuntimeError(Overflow).
+    [[nodiscard]] Word ShiftLeftWord(Word x, std::int16_t n) const;
+    [[nodiscard]] Word ShiftRightWord(Word x, std::int16_t n) const;
+    [[nodiscard]] Byte ShiftLeftByte(Byte b, Byte n) const;
+    [[nodiscard]] Byte ShiftRightByte(Byte b, Byte n) const;
+    [[nodiscard]] Word RotateWordLeft(Word x, std::int16_t n) const;
+    [[nodiscard]] Byte RotateByteLeft(Byte b, Byte n) const;
+    // Pack bytes 0 to 3 (or k to k + 3) of a into a Word, byte 0 the least significant. Throws
+    // RuntimeError(SubscriptOutOfRange) when one of the four lies outside a.
+    [[nodiscard]] Word PackBytes(std::span<const Byte> a) const;
+    [[nodiscard]] Word PackBytesAt(std::span<const Byte> a, std::int32_t k) const;
+    // Write the four bytes of w into a[0..3] (or a[k..k + 3]) in that order; each is bounds-tested just
+    // before it is written, so an array that ends early keeps the bytes already written.
+    void UnpackWord(Word w, std::span<Byte> a) const;
+    void UnpackWordAt(Word w, std::span<Byte> a, std::int32_t k) const;
+    // Arithmetic in GF(2^8) modulo x^8 + x^4 + x^3 + x + 1; all but xtime need the tables.
+    [[nodiscard]] Byte xtime(Byte a) const;
+    [[nodiscard]] Byte GFMultiply(Byte x, Byte y) const;
+    [[nodiscard]] Word SubWord(Word w) const;
+    [[nodiscard]] Word ColumnDotProduct(Word x, Word y) const;
+    [[nodiscard]] Word InvMixColumnWord(Word x) const;
+    [[nodiscard]] Byte ComputeSBoxByte(Byte a) const;
+
+    [[nodiscard]] static bool HasBounds(const ByteArray& array) noexcept;
+    void prepareKey(const ByteArray& bytPassword);
+    template <bool Forward> void transformBlock(ByteArray& buff) const;
+
+    // clang-format off
+    std::array<std::int32_t, 31> ShiftMasks{};        // entry i = 2^(i + 1) - 1
+    std::array<std::int32_t, 31> ShiftPowers{};       // entry i = 2^i
+    std::array<Byte, 8> ByteShiftMasks{};             // entry i = 2^(i + 1) - 1
+    std::array<Byte, 8> ByteShiftPowers{};            // entry i = 2^i
+    std::array<Byte, 4> InvMixCoefficients{};         // 0x0B, 0x0D, 0x09, 0x0E
+    std::array<Byte, 256> SBox{};                     // entry x = the S-box of x
+    std::array<Byte, 256> InvSBox{};                  // entry x = the inverse S-box of x
+    std::array<Byte, 256> PowTable{};                 // entry i = 3^i in GF(2^8)
+    std::array<Byte, 256> LogTable{};                 // entry x = i with 3^i = x (entry 1 holds 255)
+    std::array<Word, 256> EncTable{};                 // entry v = lanes 02*s, s, s, 03*s for s = SBox[v]
+    std::array<Word, 256> DecTable{};                 // entry v = lanes 0E*t, 09*t, 0D*t, 0B*t for t = InvSBox[v]
+    std::array<Word, 30> RoundConstants{};            // entry i = x^i in GF(2^8), in lane 0
+    std::int32_t Nk = 0;                              // key length in words
+    std::int32_t Nb = 0;                              // block length in words (state columns)
+    std::int32_t Nr = 0;                              // number of rounds
+    std::array<Byte, 24> EncShiftIndex{};             // entry 3j + r - 1 = column whose row r moves to column j
+    std::array<Byte, 24> DecShiftIndex{};             // the same for the inverse row shift
+    std::array<Word, 120> EncKeySchedule{};           // round key i = words Nb*i to Nb*i + Nb - 1
+    std::array<Word, 120> DecKeySchedule{};           // round keys in the order decryption uses them
+    // clang-format on
+};
+
+} // namespace zentrax

@@ -1,0 +1,284 @@
+// Key schedule and block transforms: published known answers, and the properties every key state has.
+#include "aes.h"
+#include "aesprobe.h"
+#include "runtimeerror.h"
+#include "testdata.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace zentrax {
+namespace {
+
+using testing::bytesFromHex;
+using testing::dataLines;
+using testing::hexFromBytes;
+using testing::split;
+
+struct BlockVector
+{
+    int nb;
+    int nk;
+    std::string key;
+    std::string plaintext;
+    std::string ciphertext;
+};
+
+std::vector<BlockVector> blockVectors()
+{
+    std::vector<BlockVector> rows;
+    for (const std::string& line : dataLines("rijndael-blocks.txt")) {
+        const auto f = split(line, ' ');
+        rows.push_back({std::stoi(f.at(0)), std::stoi(f.at(1)), f.at(2), f.at(3), f.at(4)});
+    }
+    return rows;
+}
+
+void keyed(AES& aes, int nb, int nk, const ByteArray& key)
+{
+    aes.gentables();
+    aes.gkey(nb, nk, key);
+}
+
+class RijndaelKnownAnswer : public ::testing::TestWithParam<BlockVector>
+{
+};
+
+TEST_P(RijndaelKnownAnswer, EncryptsAndDecryptsTheVectorExactly)
+{
+    const BlockVector& v = GetParam();
+    AES aes;
+    aes.gentables();
+    aes.gkey(v.nb, v.nk, bytesFromHex(v.key));
+
+    ByteArray block = bytesFromHex(v.plaintext);
+    aes.Encrypt(block);
+    EXPECT_EQ(hexFromBytes(block), v.ciphertext);
+    aes.Decrypt(block);
+    EXPECT_EQ(hexFromBytes(block), v.plaintext);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, RijndaelKnownAnswer, ::testing::ValuesIn(blockVectors()), [](const auto& info) {
+    return "nb" + std::to_string(info.param.nb) + "_nk" + std::to_string(info.param.nk) + "_row" +
+           std::to_string(info.index);
+});
+
+TEST(KeySchedule, ExpandsTheFips197ExamplesWordForWord)
+{
+    const auto rows = dataLines("fips197-key-expansion.txt");
+    ASSERT_EQ(rows.size(), 3U);
+    for (const std::string& line : rows) {
+        const auto f = split(line, ' ');
+        const int nk = std::stoi(f.at(0));
+        AES aes;
+        aes.gentables();
+        aes.gkey(4, nk, bytesFromHex(f.at(1)));
+        AESProbe probe(aes);
+        EXPECT_EQ(probe.Nr(), nk + 6);
+        const std::size_t n = f.size() - 2;
+        ASSERT_EQ(n, static_cast<std::size_t>(4 * (nk + 7)));
+        for (std::size_t i = 0; i < n; ++i) {
+            const ByteArray printed = bytesFromHex(f[i + 2]);
+            EXPECT_EQ(probe.EncKeySchedule()[i], probe.PackBytes(printed.bytes())) << "nk " << nk << " word " << i;
+        }
+    }
+}
+
+TEST(KeySchedule, InverseRoundKeysAreTheForwardOnesReversedWithTheEndsPlain)
+{
+    for (int nb = 4; nb <= 8; ++nb) {
+        for (int nk = 4; nk <= 8; ++nk) {
+            ByteArray key = ByteArray::zeroed(32);
+            for (std::size_t i = 0; i < 32; ++i) {
+                key[i] = static_cast<Byte>(7 * i + 1);
+            }
+            AES aes;
+            keyed(aes, nb, nk, key);
+            AESProbe p(aes);
+            const int nr = std::max(nb, nk) + 6;
+            ASSERT_EQ(p.Nr(), nr);
+            for (int r = 0; r <= nr; ++r) {
+                for (int j = 0; j < nb; ++j) {
+                    const auto dec = p.DecKeySchedule()[static_cast<std::size_t>(nb * r + j)];
+                    const auto enc = p.EncKeySchedule()[static_cast<std::size_t>(nb * (nr - r) + j)];
+                    const bool plain = r == 0 || r == nr;
+                    EXPECT_EQ(dec, plain ? enc : p.InvMixColumnWord(enc)) << nb << "/" << nk << " round " << r;
+                }
+            }
+        }
+    }
+}
+
+TEST(KeySchedule, SystemCaseShiftsRowsByOneThreeAndFourColumns)
+{
+    AES aes;
+    keyed(aes, 8, 8, ByteArray::zeroed(32));
+    AESProbe p(aes);
+    const std::array<Byte, 24> enc = {1, 3, 4, 2, 4, 5, 3, 5, 6, 4, 6, 7, 5, 7, 0, 6, 0, 1, 7, 1, 2, 0, 2, 3};
+    const std::array<Byte, 24> dec = {7, 5, 4, 0, 6, 5, 1, 7, 6, 2, 0, 7, 3, 1, 0, 4, 2, 1, 5, 3, 2, 6, 4, 3};
+    EXPECT_EQ(p.EncShiftIndex(), enc);
+    EXPECT_EQ(p.DecShiftIndex(), dec);
+    EXPECT_EQ(p.Nr(), 14);
+}
+
+TEST(KeySchedule, IgnoresKeyBytesBeyondTheKeyLength)
+{
+    ByteArray shortKey = bytesFromHex("000102030405060708090A0B0C0D0E0F");
+    ByteArray longKey = bytesFromHex("000102030405060708090A0B0C0D0E0FFFFFFFFFFFFFFFFF");
+    AES a;
+    keyed(a, 4, 4, shortKey);
+    AES b;
+    keyed(b, 4, 4, longKey);
+    EXPECT_EQ(AESProbe(a).EncKeySchedule(), AESProbe(b).EncKeySchedule());
+    EXPECT_EQ(AESProbe(a).DecKeySchedule(), AESProbe(b).DecKeySchedule());
+}
+
+TEST(KeySchedule, ASecondKeyReplacesTheFirstCompletely)
+{
+    const ByteArray first = bytesFromHex(std::string(64, 'A'));
+    const ByteArray second = bytesFromHex(std::string(64, '3'));
+    AES reused;
+    keyed(reused, 8, 8, first);
+    reused.gkey(8, 8, second);
+    AES fresh;
+    keyed(fresh, 8, 8, second);
+    EXPECT_EQ(AESProbe(reused).EncKeySchedule(), AESProbe(fresh).EncKeySchedule());
+    EXPECT_EQ(AESProbe(reused).DecKeySchedule(), AESProbe(fresh).DecKeySchedule());
+}
+
+TEST(KeySchedule, AShortKeyFailsWithSchedulesUntouched)
+{
+    AES aes;
+    keyed(aes, 8, 8, bytesFromHex(std::string(64, '5')));
+    const auto encBefore = AESProbe(aes).EncKeySchedule();
+    const auto decBefore = AESProbe(aes).DecKeySchedule();
+    for (const ByteArray& key : {ByteArray{}, ByteArray::zeroed(31), ByteArray::zeroed(0)}) {
+        try {
+            aes.gkey(4, 8, key);
+            ADD_FAILURE() << "a key of " << key.size() << " bytes was accepted";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::SubscriptOutOfRange);
+        }
+        AESProbe p(aes);
+        EXPECT_EQ(p.Nb(), 4);
+        EXPECT_EQ(p.Nk(), 8);
+        EXPECT_EQ(p.Nr(), 14);
+        EXPECT_EQ(p.EncShiftIndex()[0], 1);
+        EXPECT_EQ(p.EncShiftIndex()[1], 2); // Nb = 4 shifts row 2 by two columns
+        EXPECT_EQ(p.EncKeySchedule(), encBefore);
+        EXPECT_EQ(p.DecKeySchedule(), decBefore);
+    }
+}
+
+TEST(KeySchedule, RefusesLengthsOutsideFourToEightBeforeChangingAnything)
+{
+    AES aes;
+    keyed(aes, 8, 8, ByteArray::zeroed(32));
+    const auto before = AESProbe(aes).EncKeySchedule();
+    const std::pair<int, int> refused[] = {{9, 8}, {8, 9}, {3, 4}, {4, 3}, {0, 0}, {-1, 8}};
+    for (const auto& [nb, nk] : refused) {
+        try {
+            aes.gkey(nb, nk, ByteArray::zeroed(64));
+            ADD_FAILURE() << "gkey(" << nb << ", " << nk << ") was accepted";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::SubscriptOutOfRange);
+        }
+        AESProbe p(aes);
+        EXPECT_EQ(p.Nb(), 8);
+        EXPECT_EQ(p.Nk(), 8);
+        EXPECT_EQ(p.Nr(), 14);
+        EXPECT_EQ(p.EncKeySchedule(), before);
+    }
+}
+
+TEST(BlockTransform, DecryptUndoesEncryptForRandomBlocksAndKeysOfEveryLength)
+{
+    std::mt19937 random(20261221);
+    for (int nb = 4; nb <= 8; ++nb) {
+        for (int nk = 4; nk <= 8; ++nk) {
+            for (int trial = 0; trial < 20; ++trial) {
+                ByteArray key = ByteArray::zeroed(4 * static_cast<std::size_t>(nk));
+                ByteArray block = ByteArray::zeroed(4 * static_cast<std::size_t>(nb));
+                for (Byte& b : key.bytes()) {
+                    b = static_cast<Byte>(random());
+                }
+                for (Byte& b : block.bytes()) {
+                    b = static_cast<Byte>(random());
+                }
+                const ByteArray original = block;
+                AES aes;
+                keyed(aes, nb, nk, key);
+                aes.Encrypt(block);
+                EXPECT_NE(block, original);
+                aes.Decrypt(block);
+                EXPECT_EQ(block, original) << nb << "/" << nk;
+            }
+        }
+    }
+}
+
+TEST(BlockTransform, LeavesBytesBeyondTheBlockAlone)
+{
+    AES aes;
+    keyed(aes, 4, 4, ByteArray::zeroed(16));
+    ByteArray buffer = ByteArray::zeroed(20);
+    for (std::size_t i = 16; i < 20; ++i) {
+        buffer[i] = 0xA5;
+    }
+    aes.Encrypt(buffer);
+    aes.Decrypt(buffer);
+    aes.Encrypt(buffer);
+    for (std::size_t i = 16; i < 20; ++i) {
+        EXPECT_EQ(buffer[i], 0xA5);
+    }
+}
+
+TEST(BlockTransform, AShortBufferFailsUnchanged)
+{
+    AES aes;
+    keyed(aes, 8, 8, ByteArray::zeroed(32));
+    ByteArray shortBlock = bytesFromHex(std::string(62, '7'));
+    const ByteArray original = shortBlock;
+    for (int direction = 0; direction < 2; ++direction) {
+        try {
+            direction == 0 ? aes.Encrypt(shortBlock) : aes.Decrypt(shortBlock);
+            ADD_FAILURE() << "a 31-byte block was accepted";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::SubscriptOutOfRange);
+        }
+        EXPECT_EQ(shortBlock, original);
+    }
+    ByteArray unset;
+    EXPECT_THROW(aes.Encrypt(unset), RuntimeError);
+    EXPECT_FALSE(unset.hasBounds());
+}
+
+TEST(BlockTransform, ANewObjectLeavesTheBufferAsItIs)
+{
+    AES aes;
+    aes.gentables();
+    ByteArray block = bytesFromHex("00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF");
+    const ByteArray original = block;
+    aes.Encrypt(block);
+    EXPECT_EQ(block, original);
+    aes.Decrypt(block);
+    EXPECT_EQ(block, original);
+}
+
+TEST(BlockTransform, CarriesNoStateFromOneBlockToTheNext)
+{
+    AES aes;
+    keyed(aes, 8, 8, bytesFromHex(std::string(64, 'C')));
+    ByteArray first = ByteArray::zeroed(32);
+    ByteArray second = ByteArray::zeroed(32);
+    aes.Encrypt(first);
+    ByteArray other = bytesFromHex(std::string(64, 'F'));
+    aes.Encrypt(other);
+    aes.Encrypt(second);
+    EXPECT_EQ(first, second);
+}
+
+} // namespace
+} // namespace zentrax

@@ -1,0 +1,212 @@
+// Word and byte operations and the field tables, at their boundaries.
+#include "aes.h"
+#include "aesprobe.h"
+#include "runtimeerror.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zentrax {
+namespace {
+
+using Word = AES::Word;
+
+class Operations : public ::testing::Test
+{
+protected:
+    void SetUp() override { aes.gentables(); }
+
+    AES aes;
+    AESProbe p{aes};
+};
+
+ErrorNumber errorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    ADD_FAILURE() << "no run-time error was raised";
+    return ErrorNumber{};
+}
+
+TEST(Construction, FillsTheConstantTablesAndNothingElse)
+{
+    AES aes;
+    AESProbe p(aes);
+    for (std::size_t i = 0; i < 31; ++i) {
+        EXPECT_EQ(static_cast<std::uint32_t>(p.ShiftMasks()[i]), (std::uint32_t{2} << i) - 1) << i;
+        EXPECT_EQ(static_cast<std::uint32_t>(p.ShiftPowers()[i]), std::uint32_t{1} << i) << i;
+    }
+    EXPECT_EQ(p.ShiftMasks()[30], 0x7FFFFFFF);
+    EXPECT_EQ(p.ShiftPowers()[30], 0x40000000);
+    EXPECT_EQ(p.ByteShiftMasks(), (std::array<Byte, 8>{1, 3, 7, 15, 31, 63, 127, 255}));
+    EXPECT_EQ(p.ByteShiftPowers(), (std::array<Byte, 8>{1, 2, 4, 8, 16, 32, 64, 128}));
+    EXPECT_EQ(p.InvMixCoefficients(), (std::array<Byte, 4>{0x0B, 0x0D, 0x09, 0x0E}));
+    EXPECT_EQ(p.SBox()[0], 0);
+    EXPECT_EQ(p.EncTable()[0], 0U);
+    EXPECT_EQ(p.Nb(), 0);
+}
+
+TEST_F(Operations, WordShiftsAreLogicalAtEveryBoundary)
+{
+    struct Row
+    {
+        bool left;
+        Word x;
+        std::int16_t n;
+        Word expected;
+    };
+    const Row rows[] = {
+        {true, 1, 31, 0x80000000},          {true, 0x40000000, 1, 0x80000000},  {true, 0x80000001, 1, 2},
+        {true, 0xDEADBEEF, 0, 0xDEADBEEF},  {true, 0xFFFFFFFF, 30, 0xC0000000}, {true, 2, 31, 0},
+        {false, 0x80000000, 1, 0x40000000}, {false, 0xFFFFFFFF, 8, 0x00FFFFFF}, {false, 0xFFFFFFFF, 31, 1},
+        {false, 0x7FFFFFFF, 31, 0},         {false, 0xDEADBEEF, 0, 0xDEADBEEF}, {false, 0x80000000, 30, 2},
+    };
+    for (const Row& r : rows) {
+        const Word got = r.left ? p.ShiftLeftWord(r.x, r.n) : p.ShiftRightWord(r.x, r.n);
+        EXPECT_EQ(got, r.expected) << (r.left ? "left " : "right ") << std::hex << r.x << " by " << std::dec << r.n;
+    }
+}
+
+TEST_F(Operations, ByteShiftsDropBitsPastTheByte)
+{
+    EXPECT_EQ(p.ShiftLeftByte(0x81, 1), 0x02);
+    EXPECT_EQ(p.ShiftLeftByte(0x01, 7), 0x80);
+    EXPECT_EQ(p.ShiftLeftByte(0xFE, 7), 0x00);
+    EXPECT_EQ(p.ShiftLeftByte(0xAB, 0), 0xAB);
+    EXPECT_EQ(p.ShiftRightByte(0x80, 7), 0x01);
+    EXPECT_EQ(p.ShiftRightByte(0xFF, 3), 0x1F);
+    EXPECT_EQ(p.ShiftRightByte(0xAB, 0), 0xAB);
+}
+
+TEST_F(Operations, RotationsWrapAround)
+{
+    EXPECT_EQ(p.RotateWordLeft(0x01020304, 8), 0x02030401U);
+    EXPECT_EQ(p.RotateWordLeft(0x80000000, 1), 1U);
+    EXPECT_EQ(p.RotateWordLeft(0x12345678, 24), 0x78123456U);
+    EXPECT_EQ(p.RotateWordLeft(0x00000001, 31), 0x80000000U);
+    EXPECT_EQ(p.RotateByteLeft(0x80, 1), 0x01);
+    EXPECT_EQ(p.RotateByteLeft(0x81, 7), 0xC0);
+}
+
+TEST_F(Operations, CountsOutOfRangeRaiseOverflow)
+{
+    const std::function<void()> calls[] = {
+        [&] { (void)p.ShiftLeftWord(1, -1); },  [&] { (void)p.ShiftLeftWord(1, 32); },
+        [&] { (void)p.ShiftRightWord(1, -1); }, [&] { (void)p.ShiftRightWord(1, 32); },
+        [&] { (void)p.ShiftLeftByte(1, 8); },   [&] { (void)p.ShiftRightByte(1, 8); },
+        [&] { (void)p.RotateWordLeft(1, 0); },  [&] { (void)p.RotateWordLeft(1, 32); },
+        [&] { (void)p.RotateWordLeft(1, -1); }, [&] { (void)p.RotateByteLeft(1, 0); },
+        [&] { (void)p.RotateByteLeft(1, 8); },
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        EXPECT_EQ(errorOf(calls[i]), ErrorNumber::Overflow) << "call " << i;
+    }
+}
+
+TEST_F(Operations, PackingIsLittleEndianAndKeepsTheTopBit)
+{
+    const std::array<Byte, 4> bytes{0x01, 0x02, 0x03, 0x80};
+    EXPECT_EQ(p.PackBytes(bytes), 0x80030201U);
+    std::array<Byte, 4> back{};
+    p.UnpackWord(0x80030201U, back);
+    EXPECT_EQ(back, bytes);
+}
+
+TEST_F(Operations, PackingOutsideTheArrayRaisesSubscriptErrors)
+{
+    std::array<Byte, 32> buffer{};
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        buffer[i] = static_cast<Byte>(i);
+    }
+    EXPECT_EQ(p.PackBytesAt(buffer, 28), 0x1F1E1D1CU);
+    EXPECT_EQ(errorOf([&] { (void)p.PackBytesAt(buffer, 29); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { (void)p.PackBytesAt(buffer, -1); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { (void)p.PackBytes(std::span<const Byte>{}); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { (void)p.PackBytes(std::span<const Byte>(buffer).first(3)); }),
+              ErrorNumber::SubscriptOutOfRange);
+
+    // Writing stops at the first element outside the array, after those before it are written.
+    std::array<Byte, 32> target{};
+    EXPECT_EQ(errorOf([&] { p.UnpackWordAt(0xDDCCBBAA, target, 29); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(target[28], 0x00);
+    EXPECT_EQ(target[29], 0xAA);
+    EXPECT_EQ(target[30], 0xBB);
+    EXPECT_EQ(target[31], 0xCC);
+}
+
+TEST_F(Operations, FieldArithmeticMatchesGF256)
+{
+    EXPECT_EQ(p.xtime(0x57), 0xAE);
+    EXPECT_EQ(p.xtime(0x80), 0x1B);
+    EXPECT_EQ(p.GFMultiply(0x57, 0x83), 0xC1);
+    EXPECT_EQ(p.GFMultiply(0x57, 0x13), 0xFE);
+    // Against multiplication by shift-and-add, for every pair.
+    for (int x = 0; x < 256; ++x) {
+        for (int y = 0; y < 256; ++y) {
+            int product = 0;
+            int a = x;
+            for (int b = y; b != 0; b >>= 1) {
+                if ((b & 1) != 0) {
+                    product ^= a;
+                }
+                a = (a << 1) ^ ((a & 0x80) != 0 ? 0x11B : 0);
+            }
+            ASSERT_EQ(p.GFMultiply(static_cast<Byte>(x), static_cast<Byte>(y)), product) << x << " * " << y;
+        }
+    }
+}
+
+TEST_F(Operations, TablesHoldTheirKnownValues)
+{
+    EXPECT_EQ(p.PowTable()[255], 1);
+    EXPECT_EQ(p.LogTable()[1], 255);
+    EXPECT_EQ(p.LogTable()[3], 1);
+    EXPECT_EQ(p.LogTable()[0], 0);
+    EXPECT_EQ(p.SBox()[0], 0x63);
+    EXPECT_EQ(p.SBox()[1], 0x7C);
+    EXPECT_EQ(p.SBox()[0x53], 0xED);
+    EXPECT_EQ(p.InvSBox()[0], 0x52);
+    EXPECT_EQ(p.InvSBox()[0x63], 0);
+    EXPECT_EQ(p.RoundConstants()[8], 0x1BU);
+    EXPECT_EQ(p.RoundConstants()[29], 0x91U);
+    EXPECT_EQ(p.EncTable()[0], 0xA56363C6U);
+    EXPECT_EQ(p.DecTable()[0], 0x50A7F451U);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(p.InvSBox()[p.SBox()[static_cast<std::size_t>(i)]], i);
+    }
+    const std::array<Word, 10> firstConstants{0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1B, 0x36};
+    EXPECT_TRUE(std::equal(firstConstants.begin(), firstConstants.end(), p.RoundConstants().begin()));
+}
+
+TEST_F(Operations, ColumnOperationsMatchTheirWorkedExamples)
+{
+    EXPECT_EQ(p.SubWord(0x01020304), 0x7C777BF2U);
+    EXPECT_EQ(p.InvMixColumnWord(0xBCA14D8E), 0x455313DBU);
+    EXPECT_EQ(p.ColumnDotProduct(0x01010101, 0x04030201), 0x04U);
+}
+
+TEST_F(Operations, RebuildingTheTablesChangesNothing)
+{
+    const auto sbox = p.SBox();
+    const auto inv = p.InvSBox();
+    const auto pow = p.PowTable();
+    const auto log = p.LogTable();
+    const auto enc = p.EncTable();
+    const auto dec = p.DecTable();
+    const auto rcon = p.RoundConstants();
+    aes.gentables();
+    EXPECT_EQ(p.SBox(), sbox);
+    EXPECT_EQ(p.InvSBox(), inv);
+    EXPECT_EQ(p.PowTable(), pow);
+    EXPECT_EQ(p.LogTable(), log);
+    EXPECT_EQ(p.EncTable(), enc);
+    EXPECT_EQ(p.DecTable(), dec);
+    EXPECT_EQ(p.RoundConstants(), rcon);
+}
+
+} // namespace
+} // namespace zentrax

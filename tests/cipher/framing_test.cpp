@@ -1,0 +1,248 @@
+// Framing of whole messages: the layout of the ciphertext and every road to an unset result.
+#include "aes.h"
+#include "aesprobe.h"
+#include "runtimeerror.h"
+#include "testdata.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace zentrax {
+namespace {
+
+using testing::bytesFromHex;
+
+ByteArray counting(std::size_t size, Byte start = 1)
+{
+    ByteArray bytes = ByteArray::zeroed(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<Byte>(start + i);
+    }
+    return bytes;
+}
+
+const ByteArray& password()
+{
+    static const ByteArray bytes = bytesFromHex("7300650063007200650074002100");
+    return bytes;
+}
+
+// Decrypts ciphertext block by block with the engine's own key state for password, so the framed
+// message itself can be inspected.
+ByteArray framedMessageOf(const ByteArray& ciphertext, const ByteArray& passwordBytes)
+{
+    AES aes;
+    ByteArray key = ByteArray::zeroed(32);
+    std::memcpy(key.data(), passwordBytes.data(), std::min<std::size_t>(32, passwordBytes.size()));
+    aes.gentables();
+    aes.gkey(8, 8, key);
+    ByteArray framed = ByteArray::zeroed(ciphertext.size());
+    ByteArray block = ByteArray::zeroed(32);
+    for (std::size_t offset = 0; offset < ciphertext.size(); offset += 32) {
+        std::memcpy(block.data(), ciphertext.data() + offset, 32);
+        aes.Decrypt(block);
+        std::memcpy(framed.data() + offset, block.data(), 32);
+    }
+    return framed;
+}
+
+// Encrypts a framed message as it stands, whatever its length prefix says.
+ByteArray encryptFramed(const ByteArray& framed, const ByteArray& passwordBytes)
+{
+    AES aes;
+    ByteArray key = ByteArray::zeroed(32);
+    std::memcpy(key.data(), passwordBytes.data(), std::min<std::size_t>(32, passwordBytes.size()));
+    aes.gentables();
+    aes.gkey(8, 8, key);
+    ByteArray out = framed;
+    ByteArray block = ByteArray::zeroed(32);
+    for (std::size_t offset = 0; offset < out.size(); offset += 32) {
+        std::memcpy(block.data(), out.data() + offset, 32);
+        aes.Encrypt(block);
+        std::memcpy(out.data() + offset, block.data(), 32);
+    }
+    return out;
+}
+
+ByteArray framedWithPrefix(std::size_t total, std::uint32_t prefix)
+{
+    ByteArray framed = counting(total, 0x40);
+    for (int i = 0; i < 4; ++i) {
+        framed[static_cast<std::size_t>(i)] = static_cast<Byte>(prefix >> (8 * i));
+    }
+    return framed;
+}
+
+TEST(Framing, PrefixesTheLengthAndFillsWithZerosToTheBlock)
+{
+    struct Row
+    {
+        std::size_t length;
+        std::size_t framed;
+    };
+    for (const Row row : {Row{1, 32}, Row{27, 32}, Row{28, 32}, Row{29, 64}, Row{60, 64}, Row{61, 96}}) {
+        AES aes;
+        const ByteArray message = counting(row.length);
+        const ByteArray ciphertext = aes.EncryptData(message, password());
+        ASSERT_TRUE(ciphertext.hasBounds());
+        ASSERT_EQ(ciphertext.size(), row.framed) << row.length;
+
+        const ByteArray framed = framedMessageOf(ciphertext, password());
+        EXPECT_EQ(framed[0], row.length);
+        EXPECT_EQ(framed[1] | framed[2] | framed[3], 0);
+        EXPECT_EQ(0, std::memcmp(framed.data() + 4, message.data(), row.length));
+        for (std::size_t i = 4 + row.length; i < row.framed; ++i) {
+            EXPECT_EQ(framed[i], 0) << "fill byte " << i;
+        }
+        EXPECT_EQ(aes.DecryptData(ciphertext, password()), message);
+    }
+}
+
+TEST(Framing, PaddedLengthOverflowsPastTheLargestMessage)
+{
+    EXPECT_EQ(AES::paddedLength(1), 32);
+    EXPECT_EQ(AES::paddedLength(28), 32);
+    EXPECT_EQ(AES::paddedLength(29), 64);
+    EXPECT_EQ(AES::paddedLength(0x7FFFFFDC), 0x7FFFFFE0); // 2^31 - 36 bytes frame to 2^31 - 32
+    for (const std::size_t tooLong :
+         {std::size_t{0x7FFFFFDD}, std::size_t{0x7FFFFFFB}, std::size_t{INT32_MAX}, std::size_t{INT32_MAX} + 1}) {
+        try {
+            (void)AES::paddedLength(tooLong);
+            ADD_FAILURE() << tooLong << " bytes were framed";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::Overflow);
+        }
+    }
+}
+
+TEST(Framing, OnlyTheFirst32PasswordBytesCountAndShortOnesAreZeroFilled)
+{
+    const ByteArray message = counting(40);
+    const ByteArray thirtyTwo = counting(32, 0x61);
+    const ByteArray longer = ByteArray::copyOf(counting(45, 0x61).bytes());
+    AES aes;
+    EXPECT_EQ(aes.EncryptData(message, thirtyTwo), aes.EncryptData(message, longer));
+
+    const ByteArray shortPassword = counting(5, 0x61);
+    ByteArray zeroFilled = ByteArray::zeroed(32);
+    std::memcpy(zeroFilled.data(), shortPassword.data(), 5);
+    EXPECT_EQ(aes.EncryptData(message, shortPassword), aes.EncryptData(message, zeroFilled));
+
+    // A password with bounds but no byte is the all-zero key.
+    const ByteArray ciphertext = aes.EncryptData(message, ByteArray::zeroed(0));
+    EXPECT_EQ(ciphertext, aes.EncryptData(message, ByteArray::zeroed(32)));
+    EXPECT_EQ(aes.DecryptData(ciphertext, ByteArray::zeroed(0)), message);
+}
+
+TEST(Framing, EqualBlocksGiveEqualCiphertextAndRepeatedCallsAgree)
+{
+    // Bytes 28..59 and 60..91 of the message are blocks 1 and 2 of the framed message.
+    ByteArray message = ByteArray::zeroed(92);
+    for (std::size_t i = 28; i < 92; ++i) {
+        message[i] = static_cast<Byte>(i % 32);
+    }
+    AES aes;
+    const ByteArray first = aes.EncryptData(message, password());
+    ASSERT_EQ(first.size(), 96U);
+    EXPECT_EQ(0, std::memcmp(first.data() + 32, first.data() + 64, 32));
+    EXPECT_NE(0, std::memcmp(first.data(), first.data() + 32, 32));
+    AES other;
+    EXPECT_EQ(other.EncryptData(message, password()), first);
+}
+
+TEST(Framing, AChangedByteOutsideTheFirstBlockChangesOnlyItsBlock)
+{
+    const ByteArray message = counting(200);
+    AES aes;
+    const ByteArray ciphertext = aes.EncryptData(message, password());
+    ASSERT_EQ(ciphertext.size(), 224U);
+    for (const std::size_t changed : {std::size_t{32}, std::size_t{100}, std::size_t{223}}) {
+        ByteArray damaged = ciphertext;
+        damaged[changed] ^= 0x01;
+        const ByteArray decrypted = aes.DecryptData(damaged, password());
+        ASSERT_EQ(decrypted.size(), message.size());
+        const std::size_t block = changed / 32;
+        for (std::size_t i = 0; i < message.size(); ++i) {
+            const bool inBlock = (i + 4) / 32 == block;
+            if (!inBlock) {
+                EXPECT_EQ(decrypted[i], message[i]) << "byte " << i << " after changing " << changed;
+            }
+        }
+        EXPECT_NE(0, std::memcmp(decrypted.data() + block * 32 - 4, message.data() + block * 32 - 4,
+                                 std::min<std::size_t>(32, message.size() - (block * 32 - 4))));
+    }
+}
+
+TEST(Framing, AcceptsPrefixesFromOneToTheEndOfTheData)
+{
+    AES aes;
+    const ByteArray filled = aes.DecryptData(encryptFramed(framedWithPrefix(64, 60), password()), password());
+    ASSERT_EQ(filled.size(), 60U);
+    EXPECT_EQ(0, std::memcmp(filled.data(), framedWithPrefix(64, 60).data() + 4, 60));
+    EXPECT_EQ(aes.DecryptData(encryptFramed(framedWithPrefix(32, 1), password()), password()).size(), 1U);
+}
+
+TEST(Framing, RejectsPrefixesOutOfRange)
+{
+    AES aes;
+    for (const std::uint32_t prefix : {0U, 61U, 0x7FFFFFFFU, 0x80000000U, 0xFFFFFFFFU, 0xFFFFFFC4U}) {
+        const ByteArray ciphertext = encryptFramed(framedWithPrefix(64, prefix), password());
+        EXPECT_FALSE(aes.DecryptData(ciphertext, password()).hasBounds()) << std::hex << prefix;
+    }
+}
+
+TEST(Framing, RejectsCiphertextLengthsThatAreNotWholeBlocksBeforeAnyKeyWork)
+{
+    for (const std::size_t length : {std::size_t{31}, std::size_t{33}, std::size_t{1}, std::size_t{65}}) {
+        AES aes;
+        EXPECT_FALSE(aes.DecryptData(ByteArray::zeroed(length), password()).hasBounds()) << length;
+        AESProbe p(aes);
+        EXPECT_EQ(p.SBox()[0], 0) << "tables were built for " << length << " bytes";
+        EXPECT_EQ(p.Nb(), 0) << "a key was expanded for " << length << " bytes";
+    }
+    // An empty ciphertext passes the length test, goes through the key work and fails after it.
+    AES aes;
+    EXPECT_FALSE(aes.DecryptData(ByteArray::zeroed(0), password()).hasBounds());
+    EXPECT_EQ(AESProbe(aes).Nb(), 8);
+}
+
+TEST(Framing, FailsWithUnsetForUnsetArgumentsAndEmptyMessages)
+{
+    AES aes;
+    const ByteArray message = counting(10);
+    EXPECT_FALSE(aes.EncryptData(ByteArray{}, password()).hasBounds());
+    EXPECT_FALSE(aes.EncryptData(message, ByteArray{}).hasBounds());
+    EXPECT_FALSE(aes.EncryptData(ByteArray::zeroed(0), password()).hasBounds());
+    const ByteArray ciphertext = aes.EncryptData(message, password());
+    EXPECT_FALSE(aes.DecryptData(ByteArray{}, password()).hasBounds());
+    EXPECT_FALSE(aes.DecryptData(ciphertext, ByteArray{}).hasBounds());
+    // The arguments are left as they were.
+    EXPECT_EQ(message, counting(10));
+    EXPECT_EQ(aes.DecryptData(ciphertext, password()), message);
+}
+
+TEST(Framing, AWrongPasswordUsuallyFailsTheLengthTest)
+{
+    AES aes;
+    const ByteArray message = counting(100);
+    const ByteArray ciphertext = aes.EncryptData(message, password());
+    int accepted = 0;
+    for (int i = 0; i < 200; ++i) {
+        ByteArray wrong = password();
+        wrong[0] = static_cast<Byte>(wrong[0] ^ (i + 1));
+        wrong[1] = static_cast<Byte>(i);
+        const ByteArray result = aes.DecryptData(ciphertext, wrong);
+        if (result.hasBounds()) {
+            ++accepted;
+            EXPECT_NE(result, message);
+        }
+    }
+    // A random prefix lands in 1..124 about once in 35 million tries.
+    EXPECT_EQ(accepted, 0);
+}
+
+} // namespace
+} // namespace zentrax

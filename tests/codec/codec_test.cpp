@@ -1,0 +1,193 @@
+// The hexadecimal text codec: known ciphertext texts, and the table of outcomes with the box.
+#include "aes.h"
+#include "hextext.h"
+#include "modaes.h"
+#include "testdata.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zentrax {
+namespace {
+
+using modAES::DecryptFromHex;
+using modAES::EncryptToHex;
+using testing::dataLines;
+using testing::split;
+using testing::textFromImageHex;
+using testing::u16;
+
+// Stands in for the window's message box and remembers every message shown.
+class RecordingBox : public modAES::MessageBox
+{
+public:
+    void information(std::u16string_view prompt, std::u16string_view title) noexcept override
+    {
+        ++shown;
+        lastPrompt = prompt;
+        lastTitle = title;
+    }
+
+    int shown = 0;
+    std::u16string lastPrompt;
+    std::u16string lastTitle;
+};
+
+struct CodecVector
+{
+    std::u16string text;
+    std::u16string password;
+    std::string ciphertext;
+    std::string note;
+};
+
+std::vector<CodecVector> codecVectors()
+{
+    std::vector<CodecVector> rows;
+    for (const std::string& line : dataLines("codec-vectors.txt")) {
+        const auto f = split(line, '\t');
+        rows.push_back({textFromImageHex(f.at(0)), textFromImageHex(f.at(1)), f.at(2), f.at(3)});
+    }
+    return rows;
+}
+
+// Ciphertext text for a message of raw bytes, which the codec itself never makes when they are odd in number.
+std::u16string ciphertextOfBytes(std::initializer_list<Byte> message, std::u16string_view password)
+{
+    AES aes;
+    const ByteArray bytes = ByteArray::copyOf(std::span<const Byte>(message.begin(), message.size()));
+    return hextext::toHex(aes.EncryptData(bytes, hextext::byteImage(password)));
+}
+
+class CodecKnownAnswer : public ::testing::TestWithParam<CodecVector>
+{
+};
+
+TEST_P(CodecKnownAnswer, WritesTheKnownCiphertextTextAndReadsItBack)
+{
+    const CodecVector& v = GetParam();
+    EXPECT_EQ(EncryptToHex(v.text, v.password), u16(v.ciphertext)) << v.note;
+    RecordingBox box;
+    EXPECT_EQ(DecryptFromHex(u16(v.ciphertext), v.password, box), v.text) << v.note;
+    EXPECT_EQ(box.shown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, CodecKnownAnswer, ::testing::ValuesIn(codecVectors()),
+                         [](const auto& info) { return "row" + std::to_string(info.index); });
+
+TEST(Codec, CiphertextTextGrowsByWholeBlocks)
+{
+    struct Row
+    {
+        std::size_t characters;
+        std::size_t digits;
+    };
+    for (const Row row : {Row{1, 64}, Row{5, 64}, Row{14, 64}, Row{15, 128}, Row{30, 128}, Row{31, 192}}) {
+        const std::u16string ciphertext = EncryptToHex(std::u16string(row.characters, u'x'), u"pw");
+        EXPECT_EQ(ciphertext.size(), row.digits) << row.characters << " characters";
+        EXPECT_EQ(ciphertext.find_first_not_of(u"0123456789ABCDEF"), std::u16string::npos);
+    }
+}
+
+TEST(Codec, EncryptingTwiceNestsAndDecryptingTwiceUnwinds)
+{
+    const std::u16string once = EncryptToHex(u" ", u"pw");
+    const std::u16string twice = EncryptToHex(once, u"pw");
+    EXPECT_EQ(once.size(), 64U);
+    EXPECT_EQ(twice.size(), 320U);
+    RecordingBox box;
+    EXPECT_EQ(DecryptFromHex(DecryptFromHex(twice, u"pw", box), u"pw", box), u" ");
+    EXPECT_EQ(box.shown, 0);
+}
+
+TEST(Codec, PasswordsAgreeingInTheirFirst16CharactersAreOneKey)
+{
+    const std::u16string text = u"same key";
+    EXPECT_EQ(EncryptToHex(text, u"0123456789abcdefTAIL"), EncryptToHex(text, u"0123456789abcdefOTHER"));
+    EXPECT_EQ(EncryptToHex(text, u"short"), EncryptToHex(text, std::u16string(u"short") + std::u16string(11, u'\0')));
+    EXPECT_NE(EncryptToHex(text, u"0123456789abcdeX"), EncryptToHex(text, u"0123456789abcdef"));
+}
+
+TEST(Codec, EncryptGivesNothingForAnEmptyTextOrPassword)
+{
+    EXPECT_EQ(EncryptToHex(u"", u"pw"), u"");
+    EXPECT_EQ(EncryptToHex(u"text", u""), u"");
+}
+
+// Every outcome of reading ciphertext text, with whether the invalid-password box shows.
+TEST(Codec, DecryptOutcomes)
+{
+    const std::u16string good = EncryptToHex(u"Hello, world", u"secret");
+    std::u16string lower = good;
+    for (char16_t& c : lower) {
+        if (c >= u'A' && c <= u'F') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+    }
+    auto withCharAt = [&](std::size_t at, char16_t c) {
+        std::u16string s = good;
+        s[at] = c;
+        return s;
+    };
+    struct Row
+    {
+        const char* reason;
+        std::u16string text;
+        std::u16string password;
+        std::u16string expected;
+        bool box;
+    };
+    const Row rows[] = {
+        {"right password", good, u"secret", u"Hello, world", false},
+        {"digits in lower case", lower, u"secret", u"Hello, world", false},
+        {"empty text", u"", u"secret", u"", false},
+        {"empty password", good, u"", u"", false},
+        {"odd length: one digit removed", good.substr(1), u"secret", u"", false},
+        {"a single character", u"A", u"secret", u"", false},
+        {"a letter beyond F at the start", withCharAt(0, u'G'), u"secret", u"", false},
+        {"a letter beyond F in the middle", withCharAt(33, u'z'), u"secret", u"", false},
+        {"a letter beyond F at the end", withCharAt(63, u'g'), u"secret", u"", false},
+        {"a digit followed by a blank", withCharAt(11, u' '), u"secret", u"", false},
+        {"a blank before a digit", withCharAt(10, u' '), u"secret", u"", false},
+        {"a line break", withCharAt(20, u'\n'), u"secret", u"", false},
+        {"a full-width digit", withCharAt(20, u'\xFF11'), u"secret", u"", false},
+        {"a hexadecimal prefix", u"&H" + good.substr(2), u"secret", u"", false},
+        {"62 good digits: 31 bytes", good.substr(0, 62), u"secret", u"", true},
+        {"2 good digits", u"0A", u"secret", u"", true},
+        {"66 good digits: 33 bytes", good + u"00", u"secret", u"", true},
+        {"wrong password", good, u"Secret", u"", true},
+        {"one byte changed in the first block", withCharAt(0, good[0] == u'0' ? u'1' : u'0'), u"secret", u"", true},
+        {"all zero bytes under the wrong key", std::u16string(64, u'0'), u"secret", u"", true},
+        {"a one-byte message: no whole code unit", ciphertextOfBytes({0x61}, u"secret"), u"secret", u"", true},
+        {"a three-byte message: its last byte dropped", ciphertextOfBytes({0x61, 0x00, 0x62}, u"secret"), u"secret",
+         u"a", false},
+    };
+    for (const Row& row : rows) {
+        RecordingBox box;
+        EXPECT_EQ(DecryptFromHex(row.text, row.password, box), row.expected) << row.reason;
+        EXPECT_EQ(box.shown, row.box ? 1 : 0) << row.reason;
+        if (row.box) {
+            EXPECT_EQ(box.lastPrompt, u"[AES] Invalid password.");
+            EXPECT_EQ(box.lastTitle, u"Error");
+        }
+    }
+}
+
+TEST(Codec, RoundTripsEveryKindOfCodeUnit)
+{
+    std::u16string text;
+    for (char32_t c = 0; c < 0x10000; c += 97) {
+        text += static_cast<char16_t>(c);
+    }
+    text += u"\r\n\t\u00A0\u2028\u2029";
+    text += static_cast<char16_t>(0xD800); // a lone surrogate is still a code unit
+    const std::u16string password = u"p\u00E4\U0001F511";
+    const std::u16string ciphertext = EncryptToHex(text, password);
+    RecordingBox box;
+    EXPECT_EQ(DecryptFromHex(ciphertext, password, box), text);
+    EXPECT_EQ(box.shown, 0);
+}
+
+} // namespace
+} // namespace zentrax
