@@ -331,43 +331,62 @@ void AES::gkey(std::int32_t nb, std::int32_t nk, const ByteArray& KEY)
 // below Nb * (Nr + 1) <= 120), so the loops carry no bounds tests of their own.
 template <bool Forward> void AES::transformBlock(ByteArray& buff) const
 {
-    const auto nb = static_cast<std::size_t>(Nb);
     if (Nb < 0 || Nb > 8 || Nr < 0 || (Nr + 1) * Nb > 120) {
         fail(ErrorNumber::SubscriptOutOfRange);
     }
-    if (buff.size() < 4 * nb) {
+    if (buff.size() < 4 * static_cast<std::size_t>(Nb)) {
         fail(ErrorNumber::SubscriptOutOfRange);
     }
+    switch (Nb) {
+    case 4:
+        return transformColumns<Forward, 4>(buff.data());
+    case 5:
+        return transformColumns<Forward, 5>(buff.data());
+    case 6:
+        return transformColumns<Forward, 6>(buff.data());
+    case 7:
+        return transformColumns<Forward, 7>(buff.data());
+    case 8:
+        return transformColumns<Forward, 8>(buff.data());
+    default:
+        return; // no key state yet: Nb is 0 and there is nothing to transform
+    }
+}
+
+// The column count is a template argument so the compiler unrolls each round completely.
+template <bool Forward, std::size_t NB> void AES::transformColumns(Byte* block) const
+{
     const auto& keys = Forward ? EncKeySchedule : DecKeySchedule;
     const auto& shift = Forward ? EncShiftIndex : DecShiftIndex;
     const auto& table = Forward ? EncTable : DecTable;
     const auto& sbox = Forward ? SBox : InvSBox;
 
-    std::array<Word, 8> state{};
-    std::array<Word, 8> next{};
-    Byte* block = buff.data();
-    for (std::size_t j = 0; j < nb; ++j) {
+    std::array<Word, 8> a{};
+    std::array<Word, 8> b{};
+    Word* state = a.data();
+    Word* next = b.data();
+    for (std::size_t j = 0; j < NB; ++j) {
         state[j] = loadWord(block + 4 * j) ^ keys[j];
     }
-    std::size_t k = nb;
-    for (std::int32_t round = 1; round < Nr; ++round) {
-        for (std::size_t j = 0; j < nb; ++j, ++k) {
+    const Word* key = keys.data() + NB;
+    for (std::int32_t round = 1; round < Nr; ++round, key += NB) {
+        for (std::size_t j = 0; j < NB; ++j) {
             const Byte* s = &shift[3 * j];
-            next[j] = keys[k] ^ table[lane(state[j], 0)] ^ std::rotl(table[lane(state[s[0]], 1)], 8) ^
+            next[j] = key[j] ^ table[lane(state[j], 0)] ^ std::rotl(table[lane(state[s[0]], 1)], 8) ^
                       std::rotl(table[lane(state[s[1]], 2)], 16) ^ std::rotl(table[lane(state[s[2]], 3)], 24);
         }
         std::swap(state, next);
     }
-    for (std::size_t j = 0; j < nb; ++j, ++k) {
+    for (std::size_t j = 0; j < NB; ++j) {
         const Byte* s = &shift[3 * j];
-        next[j] = keys[k] ^ Word { sbox[lane(state[j], 0)] } ^ Word { sbox[lane(state[s[0]], 1)] } << 8 ^
+        next[j] = key[j] ^ Word { sbox[lane(state[j], 0)] } ^ Word { sbox[lane(state[s[0]], 1)] } << 8 ^
                   Word { sbox[lane(state[s[1]], 2)] } << 16 ^ Word { sbox[lane(state[s[2]], 3)] } << 24;
     }
-    for (std::size_t j = 0; j < nb; ++j) {
+    for (std::size_t j = 0; j < NB; ++j) {
         storeWord(block + 4 * j, next[j]);
     }
-    secureWipe(state.data(), sizeof(state));
-    secureWipe(next.data(), sizeof(next));
+    secureWipe(a.data(), sizeof(a));
+    secureWipe(b.data(), sizeof(b));
 }
 
 void AES::Encrypt(ByteArray& buff) const
@@ -402,7 +421,7 @@ std::int32_t AES::paddedLength(std::size_t messageLength)
 void AES::prepareKey(const ByteArray& bytPassword)
 {
     ByteArray keyBytes = ByteArray::zeroed(32);
-    std::memcpy(keyBytes.data(), bytPassword.data(), std::min<std::size_t>(bytPassword.size(), 32));
+    std::copy_n(bytPassword.data(), std::min<std::size_t>(bytPassword.size(), 32), keyBytes.data());
     gentables();
     gkey(8, 8, keyBytes);
 }

@@ -90,6 +90,7 @@ private:
     [[nodiscard]] static bool HasBounds(const ByteArray& array) noexcept;
     void prepareKey(const ByteArray& bytPassword);
     template <bool Forward> void transformBlock(ByteArray& buff) const;
+    template <bool Forward, std::size_t NB> void transformColumns(Byte* block) const;
 
     // clang-format off
     std::array<std::int32_t, 31> ShiftMasks{};        // entry i = 2^(i + 1) - 1

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace zentrax::hextext {
 
@@ -22,7 +23,15 @@ constexpr std::array<std::uint8_t, 128> DigitValues = [] {
     return values;
 }();
 
-constexpr std::u16string_view CapitalDigits = u"0123456789ABCDEF";
+// Entry b = the two capital digits of byte b, high digit first, as they lie in memory.
+constexpr std::array<std::array<char16_t, 2>, 256> DigitPairs = [] {
+    constexpr std::u16string_view capitals = u"0123456789ABCDEF";
+    std::array<std::array<char16_t, 2>, 256> pairs{};
+    for (std::size_t b = 0; b < pairs.size(); ++b) {
+        pairs[b] = {capitals[b >> 4], capitals[b & 0x0F]};
+    }
+    return pairs;
+}();
 
 std::uint8_t digitValue(char16_t c) noexcept
 {
@@ -58,8 +67,8 @@ std::u16string toHex(const ByteArray& bytes)
     std::u16string digits(2 * bytes.size(), u'0');
     char16_t* out = digits.data();
     for (const Byte b : bytes.bytes()) {
-        *out++ = CapitalDigits[b >> 4];
-        *out++ = CapitalDigits[b & 0x0F];
+        std::memcpy(out, DigitPairs[b].data(), sizeof(DigitPairs[b]));
+        out += 2;
     }
     return digits;
 }

@@ -26,6 +26,11 @@ struct BlockVector
     std::string ciphertext;
 };
 
+void PrintTo(const BlockVector& v, std::ostream* os)
+{
+    *os << "nb " << v.nb << ", nk " << v.nk << ", key " << v.key;
+}
+
 std::vector<BlockVector> blockVectors()
 {
     std::vector<BlockVector> rows;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -30,41 +31,33 @@ const ByteArray& password()
     return bytes;
 }
 
-// Decrypts ciphertext block by block with the engine's own key state for password, so the framed
-// message itself can be inspected.
-ByteArray framedMessageOf(const ByteArray& ciphertext, const ByteArray& passwordBytes)
+// Runs every 32-byte block of data through the engine keyed as the framing keys it for passwordBytes,
+// so framed messages can be inspected and forged whatever their length prefix says.
+ByteArray transformBlocks(const ByteArray& data, const ByteArray& passwordBytes, bool encrypt)
 {
     AES aes;
     ByteArray key = ByteArray::zeroed(32);
-    std::memcpy(key.data(), passwordBytes.data(), std::min<std::size_t>(32, passwordBytes.size()));
+    std::copy_n(passwordBytes.data(), std::min<std::size_t>(32, passwordBytes.size()), key.data());
     aes.gentables();
     aes.gkey(8, 8, key);
-    ByteArray framed = ByteArray::zeroed(ciphertext.size());
-    ByteArray block = ByteArray::zeroed(32);
-    for (std::size_t offset = 0; offset < ciphertext.size(); offset += 32) {
-        std::memcpy(block.data(), ciphertext.data() + offset, 32);
-        aes.Decrypt(block);
-        std::memcpy(framed.data() + offset, block.data(), 32);
-    }
-    return framed;
-}
-
-// Encrypts a framed message as it stands, whatever its length prefix says.
-ByteArray encryptFramed(const ByteArray& framed, const ByteArray& passwordBytes)
-{
-    AES aes;
-    ByteArray key = ByteArray::zeroed(32);
-    std::memcpy(key.data(), passwordBytes.data(), std::min<std::size_t>(32, passwordBytes.size()));
-    aes.gentables();
-    aes.gkey(8, 8, key);
-    ByteArray out = framed;
+    ByteArray out = data;
     ByteArray block = ByteArray::zeroed(32);
     for (std::size_t offset = 0; offset < out.size(); offset += 32) {
         std::memcpy(block.data(), out.data() + offset, 32);
-        aes.Encrypt(block);
+        encrypt ? aes.Encrypt(block) : aes.Decrypt(block);
         std::memcpy(out.data() + offset, block.data(), 32);
     }
     return out;
+}
+
+ByteArray framedMessageOf(const ByteArray& ciphertext, const ByteArray& passwordBytes)
+{
+    return transformBlocks(ciphertext, passwordBytes, false);
+}
+
+ByteArray encryptFramed(const ByteArray& framed, const ByteArray& passwordBytes)
+{
+    return transformBlocks(framed, passwordBytes, true);
 }
 
 ByteArray framedWithPrefix(std::size_t total, std::uint32_t prefix)

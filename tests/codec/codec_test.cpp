@@ -42,6 +42,11 @@ struct CodecVector
     std::string note;
 };
 
+void PrintTo(const CodecVector& v, std::ostream* os)
+{
+    *os << v.note;
+}
+
 std::vector<CodecVector> codecVectors()
 {
     std::vector<CodecVector> rows;
