@@ -1,0 +1,18 @@
+// The window's pictures and the program's icon, compiled in with Qt's resource system, so they open
+// from any working folder. Each JPEG has a "@2x" file beside it, the same picture drawn at twice
+// the resolution, for screens with two device pixels to the pixel.
+#pragma once
+
+namespace zentrax::assets {
+
+inline constexpr char Icon[] = ":/assets/zentrax.ico";          // 16 colours, 32 x 32 and 16 x 16
+inline constexpr char IconPng[] = ":/assets/zentrax.png";       // 256 x 256, for platforms that take PNG
+inline constexpr char AboutFace[] = ":/assets/about.jpg";       // 100 x 20
+inline constexpr char ExitFace[] = ":/assets/exit.jpg";         // 100 x 20
+inline constexpr char DecryptFace[] = ":/assets/decrypt.jpg";   // 100 x 20
+inline constexpr char EncryptFace[] = ":/assets/encrypt.jpg";   // 100 x 20
+inline constexpr char TitleBanner[] = ":/assets/title.jpg";     // 355 x 15
+inline constexpr char NameBanner[] = ":/assets/name.jpg";       // 75 x 200
+inline constexpr char CreditsBanner[] = ":/assets/credits.jpg"; // 300 x 20
+
+} // namespace zentrax::assets
