@@ -1,0 +1,17 @@
+// Asking for the password on the terminal with echo off: the one piece of zentrax-cli that is
+// platform code (POSIX termios on /dev/tty; the console API on Windows).
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace zentrax::cli {
+
+// Writes "Password: " to the controlling terminal (not to standard output or standard error), reads
+// one line there with echo off and gives it back as UTF-8 bytes without the line break; the terminal
+// is restored before the function returns, and also when a signal ends the program meanwhile.
+// nullopt when the process has no terminal or it cannot be read. The caller wipes the result.
+[[nodiscard]] std::optional<QByteArray> askPasswordOnTerminal();
+
+} // namespace zentrax::cli

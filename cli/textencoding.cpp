@@ -1,0 +1,162 @@
+#include "textencoding.h"
+
+#include "wipeonexit.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace zentrax::cli {
+
+namespace {
+
+bool isHighSurrogate(char16_t unit) noexcept
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(char16_t unit) noexcept
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Qt's converters hold no state between calls here: the whole text is always at hand, so a sequence
+// cut off by the end is an error, not a beginning kept for later. A leading U+FEFF is text too.
+constexpr QStringConverter::Flags WholeText =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+} // namespace
+
+std::optional<std::size_t> firstInvalidUtf8(QByteArrayView bytes) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto n = static_cast<std::size_t>(bytes.size());
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The well-formed sequences: a lead byte fixes the length and the range of the second byte;
+        // the third and fourth are always 80..BF. The narrowed second-byte ranges exclude overlong
+        // forms (after E0, F0), surrogates (after ED) and code points above U+10FFFF (after F4).
+        std::size_t length = 0;
+        unsigned secondLow = 0x80;
+        unsigned secondHigh = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead == 0xE0) {
+            length = 3;
+            secondLow = 0xA0;
+        } else if (lead == 0xED) {
+            length = 3;
+            secondHigh = 0x9F;
+        } else if (lead >= 0xE1 && lead <= 0xEF) {
+            length = 3;
+        } else if (lead == 0xF0) {
+            length = 4;
+            secondLow = 0x90;
+        } else if (lead >= 0xF1 && lead <= 0xF3) {
+            length = 4;
+        } else if (lead == 0xF4) {
+            length = 4;
+            secondHigh = 0x8F;
+        } else {
+            return i; // a continuation byte without a lead, C0, C1 or F5..FF
+        }
+        if (n - i < length || p[i + 1] < secondLow || p[i + 1] > secondHigh) {
+            return i;
+        }
+        for (std::size_t k = 2; k < length; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) {
+                return i;
+            }
+        }
+        i += length;
+    }
+    return std::nullopt;
+}
+
+DecodedText decodeUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, WholeText);
+    DecodedText result{decoder.decode(bytes), std::nullopt};
+    if (decoder.hasError()) {
+        WipeOnExit<QString>::wipeNow(result.text);
+        result.text.clear();
+        // Qt says whether, the validator says where. The two agree (the tests compare them over
+        // every short sequence); the end of the input is the answer if they ever did not.
+        result.badByte = firstInvalidUtf8(bytes).value_or(static_cast<std::size_t>(bytes.size()));
+    }
+    return result;
+}
+
+std::optional<std::size_t> firstUnpairedSurrogate(std::u16string_view text) noexcept
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            ++i;
+        } else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i])) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> encodeUtf8(std::u16string_view text)
+{
+    QStringEncoder encoder(QStringConverter::Utf8, WholeText);
+    QByteArray bytes = encoder.encode(QStringView(text.data(), static_cast<qsizetype>(text.size())));
+    if (encoder.hasError()) {
+        WipeOnExit<QByteArray>::wipeNow(bytes);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+QString fromUtf16le(QByteArrayView bytes)
+{
+    const qsizetype units = bytes.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < units; ++i, in += 2) {
+        out[i] = QChar(static_cast<char16_t>(in[0] | in[1] << 8));
+    }
+    return text;
+}
+
+QByteArray toUtf16le(std::u16string_view text)
+{
+    QByteArray bytes(static_cast<qsizetype>(2 * text.size()), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (const char16_t unit : text) {
+        *out++ = static_cast<char>(unit & 0xFF);
+        *out++ = static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+QString withCrLf(const QString& text)
+{
+    qsizetype bareLineFeeds = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
+            ++bareLineFeeds;
+        }
+    }
+    if (bareLineFeeds == 0) {
+        return text;
+    }
+    QString result;
+    result.reserve(text.size() + bareLineFeeds);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
+            result += u'\r';
+        }
+        result += text[i];
+    }
+    return result;
+}
+
+} // namespace zentrax::cli

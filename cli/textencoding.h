@@ -1,0 +1,51 @@
+// The encodings zentrax-cli reads and writes: strict UTF-8 (Qt's converters, with the place of the
+// first bad byte), the raw UTF-16LE byte image, and the line-break form the window's text box holds.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace zentrax::cli {
+
+// The offset of the first byte that does not belong to a well-formed UTF-8 sequence: bytes before it
+// are valid UTF-8, the sequence that starts there is not (overlong, a surrogate, above U+10FFFF,
+// a stray or missing continuation byte, cut off by the end). nullopt when all of bytes is valid.
+[[nodiscard]] std::optional<std::size_t> firstInvalidUtf8(QByteArrayView bytes) noexcept;
+
+struct DecodedText
+{
+    QString text;                       // the UTF-16 text; meaningful only when badByte is unset
+    std::optional<std::size_t> badByte; // set when the bytes are not valid UTF-8
+};
+
+// Decodes bytes as UTF-8 without dropping or replacing anything (a leading U+FEFF stays a character).
+// On invalid input, badByte is the offset firstInvalidUtf8 gives. Throws std::bad_alloc.
+[[nodiscard]] DecodedText decodeUtf8(QByteArrayView bytes);
+
+// The index of the first code unit that is a surrogate without its partner, nullopt when none is.
+[[nodiscard]] std::optional<std::size_t> firstUnpairedSurrogate(std::u16string_view text) noexcept;
+
+// The UTF-8 form of text; nullopt when it holds an unpaired surrogate, which UTF-8 cannot carry.
+[[nodiscard]] std::optional<QByteArray> encodeUtf8(std::u16string_view text);
+
+// The text whose raw UTF-16LE byte image is bytes; bytes.size() must be even.
+[[nodiscard]] QString fromUtf16le(QByteArrayView bytes);
+
+// The raw UTF-16LE byte image of text, two bytes a code unit, low byte first.
+[[nodiscard]] QByteArray toUtf16le(std::u16string_view text);
+
+// text with each line feed that does not follow a carriage return turned into CR LF.
+[[nodiscard]] QString withCrLf(const QString& text);
+
+// A view of a QString's code units as the codec takes them.
+[[nodiscard]] inline std::u16string_view codeUnits(const QString& text) noexcept
+{
+    return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
+}
+
+} // namespace zentrax::cli

@@ -1,0 +1,36 @@
+// Runs a program as a child process for the end-to-end tests: chosen arguments and environment,
+// bytes on its standard input, its standard output and standard error captured, and optionally a
+// pseudo-terminal as its controlling terminal on which a line is typed once it asks for one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zentrax::testing {
+
+struct ChildRun
+{
+    std::vector<std::string> arguments;   // after the program's name
+    std::vector<std::string> environment; // "NAME=value"; the child's whole environment
+    std::string input;                    // written to its standard input, which is then closed
+    // Gives the child a pseudo-terminal of its own (otherwise it has none: it runs in a new session).
+    bool withTerminal = false;
+    std::string typed; // typed on the terminal once "Password: " appears there
+};
+
+struct ChildResult
+{
+    int exitStatus = -1;  // -1 when the child did not exit normally (a signal, or killed after a timeout)
+    int signalNumber = 0; // the signal that ended it, if one did
+    std::string out;
+    std::string err;
+    std::string terminal;        // everything the child wrote to its terminal
+    bool terminalEchoes = false; // whether the terminal echoes typing once the child has ended
+};
+
+// Runs program to its end. The sanitizer options of this process (ASAN_OPTIONS and the like) are
+// passed on, so the child is checked as strictly as the test itself. Throws std::runtime_error when
+// the child cannot be started.
+ChildResult runChild(const std::string& program, const ChildRun& run);
+
+} // namespace zentrax::testing

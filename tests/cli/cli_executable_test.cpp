@@ -1,0 +1,532 @@
+// The built zentrax-cli end to end: the project's codec vectors both ways in UTF-8 and UTF-16LE, the
+// window's line breaks, every refusal with its exit status, the password sources (file, environment,
+// a real terminal) and a multi-megabyte round trip.
+#include "childprocess.h"
+#include "modaes.h"
+#include "testdata.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zentrax {
+namespace {
+
+using namespace std::string_literals;
+using testing::ChildResult;
+using testing::ChildRun;
+
+constexpr const char* Cli = ZENTRAX_CLI;
+
+ChildResult runCli(std::vector<std::string> arguments, std::string input, std::vector<std::string> environment = {})
+{
+    ChildRun run;
+    run.arguments = std::move(arguments);
+    run.input = std::move(input);
+    run.environment = std::move(environment);
+    return testing::runChild(Cli, run);
+}
+
+std::string passwordVariable(const std::string& utf8)
+{
+    return "ZENTRAX_PASSWORD=" + utf8;
+}
+
+// UTF-8 written here independently of the program; nullopt for a text with an unpaired surrogate.
+std::optional<std::string> utf8Of(std::u16string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return std::nullopt;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string utf16leOf(std::u16string_view text)
+{
+    std::string out;
+    for (const char16_t unit : text) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    }
+    return out;
+}
+
+std::string hexFor(std::u16string_view text, std::u16string_view password)
+{
+    const std::u16string digits = modAES::EncryptToHex(text, password);
+    return std::string(digits.begin(), digits.end());
+}
+
+// Row 1 of the codec vectors: "Hello" under "secret".
+const std::string HelloCiphertext = "A6C36E88896F6AF6F9EB16864817DD9271FEDF571823EC1ADBCBD30DBE6620F2";
+
+// A file removed again when the test ends.
+class TempFile
+{
+public:
+    explicit TempFile(const std::string& content)
+    {
+        static int counter = 0;
+        m_path = std::filesystem::temp_directory_path() /
+                 ("zentrax-cli-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        std::ofstream(m_path, std::ios::binary) << content;
+    }
+    ~TempFile() { std::filesystem::remove(m_path); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    [[nodiscard]] std::string path() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// ---- The codec vectors, both directions, through both text encodings
+
+struct VectorRun
+{
+    std::u16string text;
+    std::u16string password;
+    std::string ciphertext;
+    std::string note;
+    bool utf16le;
+};
+
+void PrintTo(const VectorRun& v, std::ostream* os)
+{
+    *os << v.note << (v.utf16le ? " (--utf16le)" : " (UTF-8)");
+}
+
+std::vector<VectorRun> vectorRuns()
+{
+    std::vector<VectorRun> runs;
+    for (const std::string& line : testing::dataLines("codec-vectors.txt")) {
+        const auto f = testing::split(line, '\t');
+        const std::u16string text = testing::textFromImageHex(f.at(0));
+        const std::u16string password = testing::textFromImageHex(f.at(1));
+        // A text with an unpaired surrogate has no UTF-8 form; such rows run with --utf16le only.
+        if (utf8Of(text)) {
+            runs.push_back({text, password, f.at(2), f.at(3), false});
+        }
+        runs.push_back({text, password, f.at(2), f.at(3), true});
+    }
+    return runs;
+}
+
+class CodecVectors : public ::testing::TestWithParam<VectorRun>
+{
+protected:
+    [[nodiscard]] std::vector<std::string> environment() const
+    {
+        const std::optional<std::string> password = utf8Of(GetParam().password);
+        return password ? std::vector{passwordVariable(*password)} : std::vector<std::string>{};
+    }
+    [[nodiscard]] std::vector<std::string> arguments(const char* command) const
+    {
+        std::vector<std::string> a{command};
+        if (GetParam().utf16le) {
+            a.emplace_back("--utf16le");
+        }
+        return a;
+    }
+    [[nodiscard]] std::string textBytes() const
+    {
+        return GetParam().utf16le ? utf16leOf(GetParam().text) : *utf8Of(GetParam().text);
+    }
+};
+
+TEST_P(CodecVectors, encryptWritesTheKnownCiphertextTextAndALineFeed)
+{
+    ASSERT_FALSE(environment().empty());
+    const ChildResult r = runCli(arguments("encrypt"), textBytes(), environment());
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, GetParam().ciphertext + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_P(CodecVectors, decryptWritesTheTextAndNothingElse)
+{
+    const ChildResult r = runCli(arguments("decrypt"), GetParam().ciphertext + "\n", environment());
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, textBytes());
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CodecVectors, ::testing::ValuesIn(vectorRuns()));
+
+// ---- What decrypt accepts around the digits
+
+struct Framing
+{
+    const char* name;
+    std::string input;
+};
+
+void PrintTo(const Framing& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+std::string lowerCase(std::string s)
+{
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+class DecryptInput : public ::testing::TestWithParam<Framing>
+{
+};
+
+TEST_P(DecryptInput, acceptsAsciiWhiteSpaceAroundTheDigitsAndEitherCase)
+{
+    const ChildResult r = runCli({"decrypt"}, GetParam().input, {passwordVariable("secret")});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "Hello");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecryptInput,
+    ::testing::Values(Framing{"bare digits", HelloCiphertext}, Framing{"as echo writes it", HelloCiphertext + "\n"},
+                      Framing{"as a Windows file holds it", HelloCiphertext + "\r\n"},
+                      Framing{"every ASCII blank around", " \t\r\n\v\f" + HelloCiphertext + "\f\v\n\r\t "},
+                      Framing{"lower case", lowerCase(HelloCiphertext) + "\n"}));
+
+// ---- Line breaks
+
+TEST(LineBreaks, withCrLfEncryptMakesTheWindowsCiphertextFromLineFeeds)
+{
+    const std::u16string windowText = u"line one\r\nline two\r\n"; // the "line breaks as CR LF" row
+    const std::string expected = hexFor(windowText, u"crlf") + "\n";
+    for (const std::string& input : {"line one\nline two\n"s, "line one\r\nline two\n"s, "line one\r\nline two\r\n"s}) {
+        const ChildResult r = runCli({"encrypt", "--crlf"}, input, {passwordVariable("crlf")});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.out, expected) << input;
+    }
+}
+
+TEST(LineBreaks, passAsTheyAreWithoutCrLf)
+{
+    const std::string text = "one\ntwo\r\nthree\rfour\n";
+    const ChildResult encrypted = runCli({"encrypt"}, text, {passwordVariable("pw")});
+    ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out, hexFor(u"one\ntwo\r\nthree\rfour\n", u"pw") + "\n");
+    const ChildResult decrypted = runCli({"decrypt"}, encrypted.out, {passwordVariable("pw")});
+    EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, text);
+}
+
+// ---- Texts only UTF-16LE can carry, and a leading byte order mark
+
+TEST(Utf16le, carriesUnpairedSurrogatesBothWaysWhereUtf8Refuses)
+{
+    const std::u16string text = {u'a', 0xDC00, u'b', 0xD800};
+    const std::string ciphertext = hexFor(text, u"pw");
+    const ChildResult encrypted = runCli({"encrypt", "--utf16le"}, utf16leOf(text), {passwordVariable("pw")});
+    EXPECT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out, ciphertext + "\n");
+
+    const ChildResult decrypted = runCli({"decrypt", "--utf16le"}, ciphertext, {passwordVariable("pw")});
+    EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, utf16leOf(text));
+
+    const ChildResult refused = runCli({"decrypt"}, ciphertext, {passwordVariable("pw")});
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("--utf16le"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("code unit 1"), std::string::npos) << refused.err;
+}
+
+TEST(Utf8, keepsALeadingByteOrderMarkAsPartOfTheText)
+{
+    const std::string bytes = "\xEF\xBB\xBFHi";
+    const ChildResult encrypted = runCli({"encrypt"}, bytes, {passwordVariable("pw")});
+    EXPECT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out, hexFor(u"\uFEFFHi", u"pw") + "\n");
+    const ChildResult decrypted = runCli({"decrypt"}, encrypted.out, {passwordVariable("pw")});
+    EXPECT_EQ(decrypted.out, bytes);
+}
+
+// ---- Refusals: exit status, one line saying what, nothing on standard output
+
+struct Refusal
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    std::vector<std::string> environment;
+    int exitStatus;
+    std::string message; // a part of the line on standard error
+};
+
+void PrintTo(const Refusal& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+const std::string Secret = passwordVariable("secret");
+// A text with an unpaired surrogate, which decrypts but has no UTF-8 form.
+const std::string SurrogateCiphertext = hexFor(std::u16string{u'x', 0xD800}, u"secret");
+
+std::vector<Refusal> refusals()
+{
+    const std::string h = HelloCiphertext;
+    const std::string wrong = passwordVariable("secreT");
+    const std::string badPassword = passwordVariable("s\xFF");
+    // clang-format off
+    return {
+        // the command line
+        {"no command", {}, "Hello", {Secret}, 2, "no command"},
+        {"an unknown command", {"encrypts"}, "Hello", {Secret}, 2, "unknown command 'encrypts'"},
+        {"two commands", {"encrypt", "decrypt"}, "Hello", {Secret}, 2, "one command only"},
+        {"an unknown option", {"encrypt", "--bogus"}, "Hello", {Secret}, 2, "Unknown option 'bogus'"},
+        {"a password on the command line", {"encrypt", "--password", "secret"}, "Hello", {Secret}, 2,
+            "never taken from the command line"},
+        {"--crlf with decrypt", {"decrypt", "--crlf"}, h, {Secret}, 2, "--crlf is for encrypt only"},
+        {"--password-file without a file", {"encrypt", "--password-file"}, "Hello", {Secret}, 2, "Missing value"},
+        // empty input
+        {"nothing to encrypt", {"encrypt"}, "", {Secret}, 2, "standard input is empty"},
+        {"nothing to decrypt", {"decrypt"}, "", {Secret}, 2, "no ciphertext text"},
+        {"only white space to decrypt", {"decrypt"}, " \r\n\t\n", {Secret}, 2, "no ciphertext text"},
+        // malformed ciphertext text
+        {"an odd number of digits", {"decrypt"}, h.substr(1) + "\n", {Secret}, 2, "odd number of digits (63)"},
+        {"a letter outside A to F", {"decrypt"}, h.substr(0, 10) + "G" + h.substr(11), {Secret}, 2,
+            "byte 10 of standard input ('G') is not a hexadecimal digit"},
+        {"a blank inside", {"decrypt"}, h.substr(0, 32) + " " + h.substr(32), {Secret}, 2,
+            "white space inside the ciphertext text at byte 32"},
+        {"a line break inside", {"decrypt"}, h.substr(0, 32) + "\n" + h.substr(32) + "\n", {Secret}, 2,
+            "white space inside the ciphertext text at byte 32"},
+        {"a digit followed by a blank", {"decrypt"}, h.substr(0, 63) + " 2", {Secret}, 2, "white space inside"},
+        {"a byte order mark before the digits", {"decrypt"}, "\xEF\xBB\xBF" + h, {Secret}, 2,
+            "byte 0 of standard input (0xEF)"},
+        {"a 0x prefix", {"decrypt"}, "0x" + h, {Secret}, 2, "byte 1 of standard input ('x')"},
+        // encodings
+        {"input that is not UTF-8", {"encrypt"}, "abc\xC0\xAF" "def", {Secret}, 2,
+            "not valid UTF-8 at byte 3; use --utf16le"},
+        {"UTF-8 cut off by the end", {"encrypt"}, "ab\xE2\x82", {Secret}, 2, "not valid UTF-8 at byte 2"},
+        {"a surrogate in UTF-8", {"encrypt"}, "\xED\xA0\x80", {Secret}, 2, "not valid UTF-8 at byte 0"},
+        {"an odd number of UTF-16LE bytes", {"encrypt", "--utf16le"}, "H\0i"s, {Secret}, 2, "odd number of bytes (3)"},
+        {"a decrypted text UTF-8 cannot carry", {"decrypt"}, SurrogateCiphertext, {Secret}, 2, "use --utf16le"},
+        {"a password that is not UTF-8", {"encrypt"}, "Hello", {badPassword}, 2,
+            "ZENTRAX_PASSWORD is not valid UTF-8 at byte 1"},
+        // the password
+        {"no password and no terminal", {"encrypt"}, "Hello", {}, 2, "no password"},
+        {"an empty password", {"encrypt"}, "Hello", {passwordVariable("")}, 2, "empty"},
+        {"a password file that is not there", {"encrypt", "--password-file", "/nonexistent/zentrax"}, "Hello",
+            {Secret}, 2, "cannot open the password file '/nonexistent/zentrax'"},
+        {"a directory as password file", {"encrypt", "--password-file", "/"}, "Hello", {Secret}, 2, "password file"},
+        // the invalid-password box
+        {"a wrong password", {"decrypt"}, h + "\n", {wrong}, 1, "[AES] Invalid password.\n"},
+        {"a byte count not a multiple of 32", {"decrypt"}, h.substr(0, 62), {Secret}, 1, "[AES] Invalid password.\n"},
+        {"a single byte", {"decrypt"}, "A6", {Secret}, 1, "[AES] Invalid password.\n"},
+    };
+    // clang-format on
+}
+
+class Refusals : public ::testing::TestWithParam<Refusal>
+{
+};
+
+TEST_P(Refusals, exitWithTheirStatusOneLineOnStandardErrorAndNoOutput)
+{
+    const Refusal& c = GetParam();
+    const ChildResult r = runCli(c.arguments, c.input, c.environment);
+    EXPECT_EQ(r.exitStatus, c.exitStatus) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
+    if (c.exitStatus == 1) {
+        EXPECT_EQ(r.err, "[AES] Invalid password.\n");
+    } else {
+        EXPECT_EQ(r.err.rfind("zentrax-cli: ", 0), 0U) << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Refusals, ::testing::ValuesIn(refusals()));
+
+// ---- Where the password comes from
+
+struct PasswordFile
+{
+    const char* name;
+    std::string content;
+    std::vector<std::string> environment;
+    std::string text;
+    std::string ciphertext;
+};
+
+void PrintTo(const PasswordFile& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class PasswordFiles : public ::testing::TestWithParam<PasswordFile>
+{
+};
+
+TEST_P(PasswordFiles, giveTheirFirstLineWithoutTheLineBreak)
+{
+    const PasswordFile& c = GetParam();
+    const TempFile file(c.content);
+    const ChildResult r = runCli({"encrypt", "--password-file", file.path()}, c.text, c.environment);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, c.ciphertext + "\n");
+}
+
+// The non-ASCII row of the codec vectors: "Grüße, мир! 你好" under "pässwörd".
+const std::string NonAsciiText = "Gr\xC3\xBC\xC3\x9F"
+                                 "e, \xD0\xBC\xD0\xB8\xD1\x80! \xE4\xBD\xA0\xE5\xA5\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PasswordFiles,
+    ::testing::Values(PasswordFile{"a line feed", "secret\n", {}, "Hello", HelloCiphertext},
+                      PasswordFile{"CR LF", "secret\r\n", {}, "Hello", HelloCiphertext},
+                      PasswordFile{"no line break", "secret", {}, "Hello", HelloCiphertext},
+                      PasswordFile{"more lines after the first", "secret\nsecond line\n", {}, "Hello", HelloCiphertext},
+                      PasswordFile{
+                          "over the environment", "secret\n", {passwordVariable("wrong")}, "Hello", HelloCiphertext},
+                      PasswordFile{"UTF-8",
+                                   "p\xC3\xA4ssw\xC3\xB6rd\n",
+                                   {},
+                                   NonAsciiText,
+                                   "53BBF0AD66304EA020FA56B3F37B8378C1FCD3687544C1929EC5F2F8C3362ED1"}));
+
+TEST(PasswordVariable, givesThePasswordInUtf8)
+{
+    const ChildResult r = runCli({"decrypt"}, "53BBF0AD66304EA020FA56B3F37B8378C1FCD3687544C1929EC5F2F8C3362ED1",
+                                 {passwordVariable("p\xC3\xA4ssw\xC3\xB6rd")});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, NonAsciiText);
+}
+
+// ---- The terminal prompt, on a pseudo-terminal of the child's own
+
+ChildResult runOnTerminal(std::vector<std::string> environment, std::string typed)
+{
+    ChildRun run;
+    run.arguments = {"encrypt"};
+    run.input = "Hello";
+    run.environment = std::move(environment);
+    run.withTerminal = true;
+    run.typed = std::move(typed);
+    return testing::runChild(Cli, run);
+}
+
+TEST(TerminalPrompt, readsThePasswordWithoutEchoingIt)
+{
+    const ChildResult r = runOnTerminal({}, "secret\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, HelloCiphertext + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.terminal.rfind("Password: ", 0), 0U) << r.terminal;
+    EXPECT_EQ(r.terminal.find("secret"), std::string::npos) << r.terminal;
+    EXPECT_TRUE(r.terminalEchoes);
+}
+
+TEST(TerminalPrompt, givesTheTerminalItsEchoBackWhenInterrupted)
+{
+    const ChildResult r = runOnTerminal({}, "\x03"); // Ctrl-C, the terminal's interrupt character
+    EXPECT_EQ(r.signalNumber, SIGINT);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.terminalEchoes);
+}
+
+TEST(TerminalPrompt, refusesAnEmptyLine)
+{
+    const ChildResult r = runOnTerminal({}, "\n");
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("empty"), std::string::npos) << r.err;
+}
+
+TEST(TerminalPrompt, isNotShownWhenTheEnvironmentGivesThePassword)
+{
+    const ChildResult r = runOnTerminal({Secret}, "wrong\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, HelloCiphertext + "\n");
+    EXPECT_EQ(r.terminal, "");
+}
+
+// ---- Large texts
+
+TEST(LargeText, ofSeveralMegabytesRoundTripsAndMatchesTheCodec)
+{
+    // About 3 MB of UTF-8: ASCII, two-, three- and four-byte characters and line breaks.
+    const std::u16string alphabet = u"abc xyz\n\u00E4\u00DF\u20AC\u4F60\U0001F600";
+    std::mt19937 random(6);
+    std::u16string text;
+    while (text.size() < 1'600'000) {
+        const std::size_t k = random() % 11;
+        text += k < 10 ? alphabet.substr(k, 1) : alphabet.substr(10, 2); // the last is a surrogate pair
+    }
+    const std::string utf8 = *utf8Of(text);
+    ASSERT_GT(utf8.size(), 2'000'000U);
+
+    const ChildResult encrypted = runCli({"encrypt"}, utf8, {passwordVariable("big")});
+    ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    const std::string expected = hexFor(text, u"big") + "\n";
+    EXPECT_EQ(encrypted.out.size(), expected.size());
+    EXPECT_TRUE(encrypted.out == expected) << "the ciphertext text differs from the codec's";
+
+    const ChildResult decrypted = runCli({"decrypt"}, encrypted.out, {passwordVariable("big")});
+    ASSERT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out.size(), utf8.size());
+    EXPECT_TRUE(decrypted.out == utf8) << "the round trip changed the text";
+}
+
+// ---- Help and version
+
+TEST(Help, showsUsageOptionsAndAnExamplePipe)
+{
+    for (const char* option : {"--help", "-h"}) {
+        const ChildResult r = runCli({option}, "");
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.err, "");
+        for (const char* part : {"Usage: ", "encrypt|decrypt", "--password-file <FILE>", "--utf16le", "--crlf",
+                                 "ZENTRAX_PASSWORD", "| zentrax-cli decrypt", "Exit status"}) {
+            EXPECT_NE(r.out.find(part), std::string::npos) << option << " lacks " << part;
+        }
+    }
+}
+
+TEST(Version, isTheProgramsVersion)
+{
+    const ChildResult r = runCli({"--version"}, "");
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out, "zentrax-cli 1.00.0003\n");
+    EXPECT_EQ(r.err, "");
+}
+
+} // namespace
+} // namespace zentrax

@@ -1,0 +1,215 @@
+// The encodings of zentrax-cli: strict UTF-8 and the offset of its first bad byte, unpaired
+// surrogates, the UTF-16LE image and the window's CR LF line breaks.
+#include "textencoding.h"
+
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zentrax::cli {
+namespace {
+
+using namespace std::string_literals;
+
+QByteArrayView view(const std::string& bytes)
+{
+    return {bytes.data(), static_cast<qsizetype>(bytes.size())};
+}
+
+std::u16string units(std::initializer_list<char16_t> list)
+{
+    return list;
+}
+
+struct Utf8Case
+{
+    const char* name;
+    std::string bytes;
+    std::optional<std::size_t> badByte;
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// clang-format off
+const Utf8Case Utf8Cases[] = {
+    {"ASCII", "hello", std::nullopt},
+    {"a NUL is a character", "a\0b"s, std::nullopt},
+    {"two, three and four bytes", "\xC3\xA4" "\xE2\x82\xAC" "\xF0\x9F\x98\x80", std::nullopt},
+    {"the ends of each length", "\x7F" "\xC2\x80" "\xDF\xBF" "\xE0\xA0\x80" "\xEF\xBF\xBF" "\xF0\x90\x80\x80"
+                                "\xF4\x8F\xBF\xBF", std::nullopt},
+    {"U+D7FF and U+E000 around the surrogates", "\xED\x9F\xBF" "\xEE\x80\x80", std::nullopt},
+    {"a leading byte order mark is a character", "\xEF\xBB\xBF" "a", std::nullopt},
+    {"noncharacters are characters", "\xEF\xBF\xBE" "\xEF\xBF\xBF", std::nullopt},
+    {"a continuation byte without a lead", "ab\x80", 2},
+    {"overlong two bytes (C0 AF for '/')", "a\xC0\xAF", 1},
+    {"overlong two bytes with C1", "\xC1\xBF", 0},
+    {"overlong three bytes", "xy\xE0\x80\xAF", 2},
+    {"overlong three bytes just below U+0800", "\xE0\x9F\xBF", 0},
+    {"overlong four bytes", "\xF0\x8F\xBF\xBF", 0},
+    {"a high surrogate", "a\xED\xA0\x80", 1},
+    {"a low surrogate", "\xED\xBF\xBF", 0},
+    {"a surrogate pair as two three-byte forms", "\xED\xA0\xBD" "\xED\xB8\x80", 0},
+    {"U+110000", "\xF4\x90\x80\x80", 0},
+    {"an F5 lead", "\xF5\x80\x80\x80", 0},
+    {"a five-byte form", "\xF8\x88\x80\x80\x80", 0},
+    {"an FF byte", "ok\xFF", 2},
+    {"cut off by the end", "abc\xE2\x82", 3},
+    {"four bytes cut off by the end", "\xF0\x9F\x98", 0},
+    {"a lead followed by ASCII", "\xC3" "a", 0},
+    {"a bad third byte", "\xE2\x82" "A", 0},
+    {"a bad fourth byte", "\xF0\x9F\x98" "A", 0},
+    {"the offset counts bytes, not characters", "\xC3\xA4\xC3\xA4\x80", 4},
+};
+// clang-format on
+
+class Utf8Validity : public ::testing::TestWithParam<Utf8Case>
+{
+};
+
+TEST_P(Utf8Validity, findsTheFirstBadByteAndDecodesTheRestExactly)
+{
+    const Utf8Case& c = GetParam();
+    EXPECT_EQ(firstInvalidUtf8(view(c.bytes)), c.badByte);
+    const DecodedText decoded = decodeUtf8(view(c.bytes));
+    EXPECT_EQ(decoded.badByte, c.badByte);
+    if (!c.badByte) {
+        // Nothing dropped or replaced: encoding the text again gives the very bytes.
+        const std::optional<QByteArray> again = encodeUtf8(codeUnits(decoded.text));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->toStdString(), c.bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Utf8Validity, ::testing::ValuesIn(Utf8Cases));
+
+// The offset comes from the validator, the verdict from Qt's decoder: they must agree everywhere.
+TEST(Utf8Validity, agreesWithQtsDecoderOnEveryShortSequence)
+{
+    std::vector<std::string> inputs;
+    for (int a = 0; a < 256; ++a) {
+        inputs.push_back({static_cast<char>(a)});
+        for (int b = 0; b < 256; ++b) {
+            inputs.push_back({static_cast<char>(a), static_cast<char>(b)});
+        }
+    }
+    for (int lead = 0xE0; lead <= 0xEF; ++lead) {
+        for (int second = 0; second < 256; ++second) {
+            for (const int third : {0x41, 0x80, 0xBF, 0xC0}) {
+                inputs.push_back({static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third)});
+            }
+        }
+    }
+    for (int lead = 0xF0; lead <= 0xF7; ++lead) {
+        for (int second = 0; second < 256; ++second) {
+            for (const int third : {0x80, 0xBF}) {
+                for (const int fourth : {0x41, 0x80, 0xBF}) {
+                    inputs.push_back({static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third),
+                                      static_cast<char>(fourth)});
+                }
+            }
+        }
+    }
+    int disagreements = 0;
+    for (const std::string& bytes : inputs) {
+        QStringDecoder qt(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = qt.decode(view(bytes)); // decode() is lazy: the conversion runs here
+        if (qt.hasError() != firstInvalidUtf8(view(bytes)).has_value() && ++disagreements <= 5) {
+            ADD_FAILURE() << "Qt " << (qt.hasError() ? "rejects" : "accepts") << " bytes "
+                          << QByteArray::fromStdString(bytes).toHex(' ').toStdString();
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
+    EXPECT_GT(inputs.size(), 90000U);
+}
+
+struct SurrogateCase
+{
+    const char* name;
+    std::u16string text;
+    std::optional<std::size_t> unpaired;
+};
+
+void PrintTo(const SurrogateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SurrogateCase SurrogateCases[] = {
+    {"no surrogates", u"plain", std::nullopt},
+    {"the empty text", u"", std::nullopt},
+    {"a pair", units({u'a', 0xD83D, 0xDE00, u'b'}), std::nullopt},
+    {"a high surrogate at the end", units({u'a', 0xD800}), 1},
+    {"a high surrogate before a letter", units({u'a', 0xD800, u'b'}), 1},
+    {"a low surrogate first", units({0xDC00, u'a'}), 0},
+    {"a low surrogate after a pair", units({0xD83D, 0xDE00, 0xDE00}), 2},
+    {"a high surrogate before a pair", units({0xDBFF, 0xD800, 0xDC00}), 0},
+    {"a pair written backwards", units({0xDC00, 0xD800}), 0},
+};
+
+class UnpairedSurrogates : public ::testing::TestWithParam<SurrogateCase>
+{
+};
+
+TEST_P(UnpairedSurrogates, areFoundAndCannotBeWrittenAsUtf8)
+{
+    const SurrogateCase& c = GetParam();
+    EXPECT_EQ(firstUnpairedSurrogate(c.text), c.unpaired);
+    EXPECT_EQ(encodeUtf8(c.text).has_value(), !c.unpaired);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnpairedSurrogates, ::testing::ValuesIn(SurrogateCases));
+
+TEST(Utf16le, isTheRawImageLowByteFirstForAnyCodeUnit)
+{
+    const std::u16string text = units({u'A', 0x00E4, 0xD800, 0xFFFE, 0x0100, 0});
+    const std::string image = "A\0\xE4\0\0\xD8\xFE\xFF\0\x01\0\0"s;
+    EXPECT_EQ(toUtf16le(text).toStdString(), image);
+    const QString back = fromUtf16le(view(image));
+    EXPECT_EQ(codeUnits(back), text);
+}
+
+struct CrLfCase
+{
+    const char* name;
+    std::u16string text;
+    std::u16string windowText;
+};
+
+void PrintTo(const CrLfCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const CrLfCase CrLfCases[] = {
+    {"a line feed", u"a\nb", u"a\r\nb"},
+    {"CR LF stays", u"a\r\nb", u"a\r\nb"},
+    {"a lone carriage return stays", u"a\rb", u"a\rb"},
+    {"a line feed first", u"\nx", u"\r\nx"},
+    {"an empty line", u"a\n\nb\n", u"a\r\n\r\nb\r\n"},
+    {"CR LF then LF", u"\r\n\n", u"\r\n\r\n"},
+    {"CR CR LF", u"\r\r\n", u"\r\r\n"},
+    {"no line break", u"abc", u"abc"},
+};
+
+class CrLf : public ::testing::TestWithParam<CrLfCase>
+{
+};
+
+TEST_P(CrLf, turnsBareLineFeedsIntoTheWindowsLineBreaks)
+{
+    const CrLfCase& c = GetParam();
+    const QString text = QString::fromStdU16String(c.text);
+    EXPECT_EQ(codeUnits(withCrLf(text)), c.windowText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CrLf, ::testing::ValuesIn(CrLfCases));
+
+} // namespace
+} // namespace zentrax::cli
