@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite twice: in the normal build, and
-# again under AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero when anything fails.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes each harness for a bounded
+# time when clang is there. Exits non-zero when anything fails.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -19,3 +20,6 @@ cmake -S "$top" -B "$top/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEN
 cmake --build "$top/build-sanitize" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$top/build-sanitize" -j"$jobs" --output-on-failure
+
+echo "== fuzzing (30 s a harness)"
+"$top/tests/fuzz/run-fuzzers.sh" 30

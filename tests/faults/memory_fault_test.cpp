@@ -1,0 +1,216 @@
+// Memory faults: EncryptData, DecryptData, EncryptToHex and DecryptFromHex run in a child process
+// whose address space may grow only so far beyond the input it already holds. With too little room
+// each ends with its empty result; with room enough the same call gives the right answer; it never
+// crashes and never gives anything else.
+#include "aes.h"
+#include "hextext.h"
+#include "modaes.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZENTRAX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZENTRAX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace zentrax {
+namespace {
+
+constexpr std::size_t KiB = 1024;
+constexpr std::size_t MiB = 1024 * KiB;
+
+// How a child ended, as its exit status.
+enum Outcome : int
+{
+    Empty = 20,   // the call gave its empty result
+    Correct = 21, // the call gave the right answer
+    Wrong = 22,   // the call gave anything else
+    NoLimit = 23, // the address-space limit could not be set
+};
+
+// Bytes of address space this process holds; reads /proc without allocating. 0 when unknown.
+std::size_t addressSpaceInUse()
+{
+    char buffer[128] = {};
+    const int fd = open("/proc/self/statm", O_RDONLY);
+    if (fd < 0) {
+        return 0;
+    }
+    const ssize_t length = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (length <= 0) {
+        return 0;
+    }
+    return std::strtoull(buffer, nullptr, 10) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs call in a child process whose address space may grow by headroom bytes beyond what it holds
+// at the fork: everything the test had allocated, the call's input included. Every allocation of
+// 64 KiB or more gets a mapping of its own, returned on release, so the headroom bounds what the
+// call's live buffers add up to. Returns the child's Outcome, or minus the signal that ended it.
+int runWithHeadroom(std::size_t headroom, const std::function<Outcome()>& call)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(64 * KiB));
+        const std::size_t inUse = addressSpaceInUse();
+        rlimit limit{};
+        if (inUse == 0 || getrlimit(RLIMIT_AS, &limit) != 0) {
+            _exit(NoLimit);
+        }
+        limit.rlim_cur = inUse + headroom;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+            _exit(NoLimit);
+        }
+        _exit(call());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// The inputs, made before any child starts: a text of 1 Mi code units (every kind of unit, 2 MiB
+// as a byte image), its image, and the ciphertext of both forms. Each working buffer of the four
+// calls is about 2 MiB (the hexadecimal text 8 MiB), so the smallest headroom tried, 0.5 MiB, holds
+// none of them, and the largest, 12.5 MiB, holds all that any call has live at once.
+class MemoryFault : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+#ifndef ZENTRAX_ADDRESS_SANITIZER // where every test skips
+        s_text.assign(1 * MiB, u'\0');
+        std::uint32_t state = 1;
+        for (char16_t& unit : s_text) {
+            state = state * 1664525 + 1013904223;
+            unit = static_cast<char16_t>(state >> 16);
+        }
+        s_message = hextext::byteImage(s_text);
+        s_passwordBytes = hextext::byteImage(s_password);
+        AES aes;
+        s_ciphertext = aes.EncryptData(s_message, s_passwordBytes);
+        s_hexText = modAES::EncryptToHex(s_text, s_password);
+#endif
+    }
+
+    void SetUp() override
+    {
+#ifdef ZENTRAX_ADDRESS_SANITIZER
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow address space, so no address-space "
+                        "limit can be set below it";
+#endif
+        ASSERT_TRUE(s_ciphertext.size() > 0 && !s_hexText.empty());
+    }
+
+    // Runs call under headrooms of 0.5 MiB to 12.5 MiB, 1 MiB apart, and checks the promise.
+    static void expectEmptyUntilRoomEnough(const char* name, const std::function<Outcome()>& call)
+    {
+        std::vector<int> outcomes;
+        std::string seen;
+        for (std::size_t headroom = MiB / 2; headroom <= 12 * MiB + MiB / 2; headroom += MiB) {
+            outcomes.push_back(runWithHeadroom(headroom, call));
+            seen += std::to_string(headroom / KiB) + " KiB " + describe(outcomes.back()) + ", ";
+        }
+        std::printf("%s by headroom: %s\n", name, seen.c_str());
+        for (const int outcome : outcomes) {
+            EXPECT_TRUE(outcome == Empty || outcome == Correct) << seen;
+        }
+        EXPECT_EQ(outcomes.front(), Empty) << "the input fits, its working buffers do not: " << seen;
+        EXPECT_EQ(outcomes.back(), Correct) << "room enough: " << seen;
+        // Once there is room the answer stays right: every empty result came from the limit alone.
+        EXPECT_TRUE(std::is_sorted(outcomes.begin(), outcomes.end())) << seen;
+    }
+
+    static std::string describe(int outcome)
+    {
+        switch (outcome) {
+        case Empty:
+            return "empty";
+        case Correct:
+            return "right";
+        case Wrong:
+            return "WRONG";
+        case NoLimit:
+            return "NO LIMIT";
+        default:
+            return outcome < 0 ? "SIGNAL " + std::to_string(-outcome) : "EXIT " + std::to_string(outcome);
+        }
+    }
+
+    static Outcome judge(bool empty, bool right)
+    {
+        return empty ? Empty : right ? Correct : Wrong;
+    }
+
+    static inline std::u16string s_text;
+    static inline const std::u16string s_password = u"out of memory";
+    static inline ByteArray s_message;
+    static inline ByteArray s_passwordBytes;
+    static inline ByteArray s_ciphertext;
+    static inline std::u16string s_hexText;
+};
+
+TEST_F(MemoryFault, EncryptDataEndsUnset)
+{
+    expectEmptyUntilRoomEnough("EncryptData", [] {
+        AES aes;
+        const ByteArray result = aes.EncryptData(s_message, s_passwordBytes);
+        return judge(!result.hasBounds(), result == s_ciphertext);
+    });
+}
+
+TEST_F(MemoryFault, DecryptDataEndsUnset)
+{
+    expectEmptyUntilRoomEnough("DecryptData", [] {
+        AES aes;
+        const ByteArray result = aes.DecryptData(s_ciphertext, s_passwordBytes);
+        return judge(!result.hasBounds(), result == s_message);
+    });
+}
+
+TEST_F(MemoryFault, EncryptToHexEndsEmpty)
+{
+    expectEmptyUntilRoomEnough("EncryptToHex", [] {
+        const std::u16string result = modAES::EncryptToHex(s_text, s_password);
+        return judge(result.empty(), result == s_hexText);
+    });
+}
+
+// The box may show or not, depending on whether the digits were read before memory ran out, but at
+// most once and never together with the text.
+TEST_F(MemoryFault, DecryptFromHexEndsEmpty)
+{
+    expectEmptyUntilRoomEnough("DecryptFromHex", [] {
+        struct CountingBox : modAES::MessageBox
+        {
+            void information(std::u16string_view, std::u16string_view) noexcept override { ++shown; }
+            int shown = 0;
+        } box;
+        const std::u16string result = modAES::DecryptFromHex(s_hexText, s_password, box);
+        if (box.shown > (result.empty() ? 1 : 0)) {
+            return Wrong;
+        }
+        return judge(result.empty(), result == s_text);
+    });
+}
+
+} // namespace
+} // namespace zentrax

@@ -1,0 +1,53 @@
+// DecryptFromHex on any text and any password. It returns without a crash or a leak, and it shows the
+// invalid-password box, once and with its own words, exactly when both arguments are non-empty, the
+// text is all hexadecimal digit pairs and no text came out.
+//
+// Input: a mode byte (bit 0: the password is wide, bit 1: the text is wide; see FuzzInput), the
+// password's length in code units, the password, then the text.
+#include "fuzzcheck.h"
+#include "fuzzinput.h"
+#include "modaes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+bool isHexDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+bool isDigitPairs(std::u16string_view text)
+{
+    return text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), isHexDigit);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace zentrax;
+    fuzz::FuzzInput input(data, size);
+    const std::uint8_t mode = input.takeByte();
+    const std::size_t passwordUnits = input.takeByte();
+    const std::u16string password = input.takeText((mode & 1) != 0, passwordUnits);
+    const std::u16string text = input.takeText((mode & 2) != 0);
+
+    fuzz::CountingBox box;
+    const std::u16string result = modAES::DecryptFromHex(text, password, box);
+
+    const bool readable = !text.empty() && !password.empty() && isDigitPairs(text);
+    ZENTRAX_FUZZ_CHECK(box.shown <= 1);
+    ZENTRAX_FUZZ_CHECK(box.rightWords);
+    ZENTRAX_FUZZ_CHECK((box.shown == 1) == (readable && result.empty()));
+    if (!result.empty()) {
+        // A message needs whole 32-byte blocks, and its 4-byte length prefix is not part of it.
+        ZENTRAX_FUZZ_CHECK(readable && text.size() % 64 == 0);
+        ZENTRAX_FUZZ_CHECK(result.size() <= (text.size() / 2 - 4) / 2);
+    }
+    return 0;
+}
