@@ -4,7 +4,7 @@
 # distribution has them and skipped otherwise.
 set -euo pipefail
 
-required=(cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+required=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core)
 optional=(clang libclang-rt-dev)
 

@@ -1,0 +1,297 @@
+#include "frmmain.h"
+
+#include "asteriskstyle.h"
+#include "busycursor.h"
+#include "modaes.h"
+#include "picturebutton.h"
+#include "pictures.h"
+#include "plaintextbox.h"
+#include "qtintervaltimer.h"
+#include "taskbar.h"
+#include "wipe.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+
+#include <chrono>
+#include <limits>
+#include <utility>
+
+namespace zentrax {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QColor Black(0, 0, 0);
+const QColor Red(255, 0, 0);
+const QColor LightGrey(192, 192, 192);
+
+// A copy of a text or password that is wiped when the press ends.
+class SecretText
+{
+public:
+    explicit SecretText(std::u16string&& text) noexcept : m_text(std::move(text))
+    {
+        // A short text moves by copy out of the source's own buffer; clear what stays behind there.
+        secureWipe(text.data(), text.capacity() * sizeof(char16_t));
+    }
+    ~SecretText() { secureWipe(m_text.data(), m_text.size() * sizeof(char16_t)); }
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+
+    [[nodiscard]] const std::u16string& text() const noexcept { return m_text; }
+
+private:
+    std::u16string m_text;
+};
+
+// Passes the codec's message on once the busy pointer is gone, so the user answers the box with the
+// normal pointer.
+class NormalPointerBox final : public modAES::MessageBox
+{
+public:
+    NormalPointerBox(modAES::MessageBox& box, BusyCursor& busy) noexcept : m_box(box), m_busy(busy) {}
+
+    void information(std::u16string_view prompt, std::u16string_view title) noexcept override
+    {
+        m_busy.release();
+        m_box.information(prompt, title);
+    }
+
+private:
+    modAES::MessageBox& m_box;
+    BusyCursor& m_busy;
+};
+
+QLabel* picture(QWidget* parent, const QString& name, const QString& path, const QString& accessibleName,
+                const QString& description)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setPixmap(pictures::load(path, parent->devicePixelRatioF()));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setAccessibleName(accessibleName);
+    label->setAccessibleDescription(description);
+    return label;
+}
+
+PictureButton* button(QWidget* parent, const QString& name, const QString& face, const QString& accessibleName,
+                      const QString& description)
+{
+    auto* b = new PictureButton(pictures::load(face, parent->devicePixelRatioF()), accessibleName, parent);
+    b->setObjectName(name);
+    b->setAccessibleDescription(description);
+    return b;
+}
+
+void setColours(QWidget* widget, std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colours)
+{
+    QPalette palette = widget->palette();
+    for (const auto& [role, colour] : colours) {
+        palette.setColor(role, colour);
+    }
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+frmMain::frmMain(WindowServices services, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
+      m_quit(services.quit ? std::move(services.quit) : [] { QCoreApplication::exit(0); }),
+      m_box(services.messageBox != nullptr ? *services.messageBox : m_ownBox)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Quorvane AES Implementation"));
+    setWindowIcon(pictures::applicationIcon());
+    // Qt exempts Qt::Tool windows from quitting when the last window closes; this is the program's only
+    // window, so closing it by the window system's means ends the program.
+    setAttribute(Qt::WA_QuitOnClose, true);
+    setFixedSize(633, 257);
+    setColours(this, {{QPalette::Window, Black}});
+    setAutoFillBackground(true);
+
+    createControls();
+
+    TimerFactory timers = services.timers ? std::move(services.timers) : QtIntervalTimer::factory();
+    Timer1 = timers(*this, QStringLiteral("Timer1"), 500ms, [this] { Timer1Timer(); });
+    Timer2 = timers(*this, QStringLiteral("Timer2"), 3500ms, [this] { Timer2Timer(); });
+    Timer3 = timers(*this, QStringLiteral("Timer3"), 3500ms, [this] { Timer3Timer(); });
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()).topLeft());
+    }
+    txtPlain->setFocus();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::createControls()
+{
+    // Created from back to front: a later control lies over an earlier one where they meet
+    // (txtPassword over the last pixel row of Label1).
+    Image1 = picture(this, QStringLiteral("Image1"), pictures::NameBanner, QStringLiteral("ZeNTRaX"),
+                     QStringLiteral("The name ZeNTRaX, one letter below the other, in green light"));
+    Image1->setGeometry(8, 0, 75, 200);
+
+    Image2 =
+        picture(this, QStringLiteral("Image2"), pictures::TitleBanner, QStringLiteral("Advanced Encryption Standard"),
+                QStringLiteral("Title banner: -=[AES]AdvanceD[AES]EncryptioN[AES]StandarD[AES]=- in red"));
+    Image2->setGeometry(176, 0, 355, 15);
+
+    txtPlain = new PlainTextBox(this);
+    txtPlain->setObjectName(QStringLiteral("txtPlain"));
+    txtPlain->setAccessibleName(QStringLiteral("Text"));
+    txtPlain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtPlain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setColours(txtPlain, {{QPalette::Base, Black}, {QPalette::Text, LightGrey}});
+    txtPlain->setGeometry(104, 16, 513, 185);
+
+    cmdEncrypt = button(this, QStringLiteral("cmdEncrypt"), pictures::EncryptFace, QStringLiteral("Encrypt"),
+                        QStringLiteral("Replaces the text by its ciphertext under the password"));
+    cmdEncrypt->setGeometry(104, 208, 89, 17);
+    cmdDecrypt = button(this, QStringLiteral("cmdDecrypt"), pictures::DecryptFace, QStringLiteral("Decrypt"),
+                        QStringLiteral("Replaces the ciphertext by the text it came from"));
+    cmdDecrypt->setGeometry(208, 208, 89, 17);
+    Command2 = button(this, QStringLiteral("Command2"), pictures::AboutFace, QStringLiteral("About"),
+                      QStringLiteral("Shows the credits for a few seconds"));
+    Command2->setGeometry(424, 208, 89, 17);
+    Command1 = button(this, QStringLiteral("Command1"), pictures::ExitFace, QStringLiteral("Exit"),
+                      QStringLiteral("Ends the program"));
+    Command1->setGeometry(528, 208, 89, 17);
+
+    Label1 = new QLabel(QStringLiteral("Password:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    setColours(Label1, {{QPalette::WindowText, Red}});
+    Label1->setGeometry(8, 216, 57, 17);
+
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setMaxLength(std::numeric_limits<int>::max());
+    auto* mask = new AsteriskStyle;
+    mask->setParent(txtPassword); // deleted with the box, after the box has stopped using it
+    txtPassword->setStyle(mask);
+    txtPassword->setGeometry(8, 232, 137, 19);
+    Label1->setBuddy(txtPassword); // assistive technology reads the label as the box's name
+
+    chkHide = new QCheckBox(QStringLiteral("M4sk P4ssw0rd"), this);
+    chkHide->setObjectName(QStringLiteral("chkHide"));
+    // A check box fills its background with the Button role.
+    setColours(chkHide, {{QPalette::Window, Black}, {QPalette::Button, Black}, {QPalette::WindowText, Red}});
+    chkHide->setAutoFillBackground(true);
+    chkHide->setGeometry(152, 232, 97, 17);
+
+    Image3 = picture(this, QStringLiteral("Image3"), pictures::CreditsBanner, QStringLiteral("Credits"),
+                     QStringLiteral("Credits banner naming the program's authors, in cyan light"));
+    Image3->setGeometry(320, 232, 300, 20);
+    Image3->hide();
+
+    // Tab order: the text, the password, the mask, Encrypt, Decrypt, Exit, About, and round again.
+    setTabOrder(txtPlain, txtPassword);
+    setTabOrder(txtPassword, chkHide);
+    setTabOrder(chkHide, cmdEncrypt);
+    setTabOrder(cmdEncrypt, cmdDecrypt);
+    setTabOrder(cmdDecrypt, Command1);
+    setTabOrder(Command1, Command2);
+
+    connect(cmdEncrypt, &QPushButton::clicked, this, [this] { cmdEncryptClick(); });
+    connect(cmdDecrypt, &QPushButton::clicked, this, [this] { cmdDecryptClick(); });
+    connect(chkHide, &QCheckBox::toggled, this, [this] { chkHideClick(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2Click(); });
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        keepOffTaskbar(*this); // the native window exists here but is not mapped yet
+        // Some window managers (openbox) do not give the focus to a new window that skips the
+        // taskbar; the program's only window asks for it, so the caret is in the text box at start.
+        activateWindow();
+    }
+}
+
+std::u16string frmMain::passwordText() const
+{
+    const QString text = txtPassword->text();
+    return std::u16string(QStringView(text).utf16(), static_cast<std::size_t>(text.size()));
+}
+
+void frmMain::cmdEncryptClick()
+{
+    BusyCursor busy;
+    const SecretText text(txtPlain->text());
+    const SecretText password(passwordText());
+    if (password.text().empty() || text.text().empty()) {
+        return;
+    }
+    const std::u16string ciphertext = modAES::EncryptToHex(text.text(), password.text());
+    if (!ciphertext.empty()) {
+        txtPlain->setText(ciphertext);
+    }
+}
+
+void frmMain::cmdDecryptClick()
+{
+    BusyCursor busy;
+    const SecretText text(txtPlain->text());
+    const SecretText password(passwordText());
+    if (password.text().empty() || text.text().empty()) {
+        return;
+    }
+    NormalPointerBox box(m_box, busy);
+    const SecretText plaintext(modAES::DecryptFromHex(text.text(), password.text(), box));
+    if (!plaintext.text().empty()) {
+        txtPlain->setText(plaintext.text());
+    }
+}
+
+void frmMain::chkHideClick()
+{
+    // Only how the password shows changes; the password itself stays as typed.
+    txtPassword->setEchoMode(chkHide->isChecked() ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void frmMain::Command1Click()
+{
+    m_quit();
+}
+
+// The credits banner. The four handlers below are the whole sequence: each sets fixed values and reads
+// nothing, and the sequence's state is the three timers' enabled states and Image3's shown state.
+// One press: Timer1 ticks 0.5 s later and shows the banner and starts Timer2; Timer2 ticks 3.5 s after
+// that, hides it, stops Timer1 and starts Timer3; 3.5 s later Timer3 stops Timer2 and itself. A press
+// while Timer1 runs changes nothing, since enabling an enabled timer leaves its countdown running.
+
+void frmMain::Command2Click()
+{
+    Timer1->setEnabled(true);
+}
+
+void frmMain::Timer1Timer()
+{
+    Image3->show();
+    Timer2->setEnabled(true);
+}
+
+void frmMain::Timer2Timer()
+{
+    Image3->hide();
+    Timer1->setEnabled(false);
+    Timer3->setEnabled(true);
+}
+
+void frmMain::Timer3Timer()
+{
+    Timer2->setEnabled(false);
+    Timer3->setEnabled(false);
+}
+
+} // namespace zentrax

@@ -1,0 +1,78 @@
+// The program's only window: a text box and a password box, Encrypt and Decrypt, a mask check box,
+// Exit, and an About button that shows the credits banner for a few seconds. Encrypt and Decrypt hand
+// the work to the text codec (modaes.h); the banner runs on three timers (intervaltimer.h).
+#pragma once
+
+#include "qtmessagebox.h"
+#include "windowservices.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProxyStyle;
+
+namespace zentrax {
+
+class PictureButton;
+class PlainTextBox;
+
+// The controls carry the names the window has always given them, also as their objectName: txtPlain,
+// txtPassword, chkHide, cmdEncrypt, cmdDecrypt, Command1 (Exit), Command2 (About), Label1, Image1
+// (name banner), Image2 (title banner), Image3 (credits banner), and the timers Timer1 to Timer3.
+// Apart from its controls the window holds no state: everything that carries from one event to the
+// next is a text, the check box, the banner's shown state or a timer's enabled state.
+class frmMain final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmMain(WindowServices services = {}, QWidget* parent = nullptr);
+    ~frmMain() override;
+    frmMain(const frmMain&) = delete;
+    frmMain& operator=(const frmMain&) = delete;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void placeControls();
+
+    // The window's eight event handlers.
+    void cmdEncryptClick();
+    void cmdDecryptClick();
+    void chkHideClick();
+    void Command1Click();
+    void Command2Click();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+
+    [[nodiscard]] std::u16string passwordText() const;
+
+    std::function<void()> m_quit;
+    QtMessageBox m_ownBox{this};
+    modAES::MessageBox& m_box;
+
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    PlainTextBox* txtPlain = nullptr;
+    PictureButton* cmdEncrypt = nullptr;
+    PictureButton* cmdDecrypt = nullptr;
+    PictureButton* Command2 = nullptr;
+    PictureButton* Command1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtPassword = nullptr;
+    QCheckBox* chkHide = nullptr;
+    QLabel* Image3 = nullptr;
+    std::unique_ptr<IntervalTimer> Timer1;
+    std::unique_ptr<IntervalTimer> Timer2;
+    std::unique_ptr<IntervalTimer> Timer3;
+};
+
+} // namespace zentrax

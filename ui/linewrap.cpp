@@ -1,0 +1,34 @@
+#include "linewrap.h"
+
+#include <QChar>
+
+#include <algorithm>
+
+namespace zentrax::linewrap {
+
+bool isBreakableSpace(char16_t c) noexcept
+{
+    const QChar ch(c);
+    return ch.isSpace() && ch.decompositionTag() != QChar::NoBreak;
+}
+
+std::size_t longestRun(QStringView text) noexcept
+{
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (const QChar c : text) {
+        if (isBreakableSpace(c.unicode())) {
+            run = 0;
+        } else {
+            longest = std::max(longest, ++run);
+        }
+    }
+    return longest;
+}
+
+QTextOption::WrapMode modeFor(std::size_t longestRun) noexcept
+{
+    return longestRun >= LongRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+} // namespace zentrax::linewrap
