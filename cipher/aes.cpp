@@ -37,6 +37,15 @@ constexpr Byte lane(AES::Word w, int r) noexcept
     return static_cast<Byte>(w >> (8 * r));
 }
 
+// The column whose row r (1 to 3) moves into column j when a round shifts the rows of an nb-column
+// state: rows 1, 2 and 3 shift by 1, 2 and 3 columns, or by 1, 3 and 4 from 8 columns on; the
+// forward round takes row r from column j + Cr, the inverse round from column j - Cr.
+constexpr std::size_t sourceColumn(bool forward, std::size_t nb, std::size_t j, std::size_t r) noexcept
+{
+    const std::size_t offset = r == 1 ? 1 : (nb >= 8 ? r + 1 : r);
+    return forward ? (j + offset) % nb : (nb + j - offset) % nb;
+}
+
 std::int32_t checkedAdd(std::int32_t a, std::int32_t b)
 {
     std::int32_t sum = 0;
@@ -269,17 +278,11 @@ void AES::gkey(std::int32_t nb, std::int32_t nk, const ByteArray& KEY)
     Nk = nk;
     Nr = (nb < nk ? nk : nb) + 6;
 
-    // Row r of output column j comes from input column j + Cr in a forward round, j - Cr in an inverse one.
-    const std::int32_t c2 = nb >= 8 ? 3 : 2;
-    const std::int32_t c3 = nb >= 8 ? 4 : 3;
-    for (std::int32_t j = 0; j < Nb; ++j) {
-        const auto m = static_cast<std::size_t>(3 * j);
-        EncShiftIndex[m] = static_cast<Byte>((j + 1) % Nb);
-        EncShiftIndex[m + 1] = static_cast<Byte>((j + c2) % Nb);
-        EncShiftIndex[m + 2] = static_cast<Byte>((j + c3) % Nb);
-        DecShiftIndex[m] = static_cast<Byte>((Nb + j - 1) % Nb);
-        DecShiftIndex[m + 1] = static_cast<Byte>((Nb + j - c2) % Nb);
-        DecShiftIndex[m + 2] = static_cast<Byte>((Nb + j - c3) % Nb);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(Nb); ++j) {
+        for (std::size_t r = 1; r <= 3; ++r) {
+            EncShiftIndex[3 * j + r - 1] = static_cast<Byte>(sourceColumn(true, static_cast<std::size_t>(Nb), j, r));
+            DecShiftIndex[3 * j + r - 1] = static_cast<Byte>(sourceColumn(false, static_cast<std::size_t>(Nb), j, r));
+        }
     }
 
     // Gather every key word before touching the schedule, so a short key leaves it as it was.
@@ -357,9 +360,12 @@ template <bool Forward> void AES::transformBlock(ByteArray& buff) const
 template <bool Forward, std::size_t NB> void AES::transformColumns(Byte* block) const
 {
     const auto& keys = Forward ? EncKeySchedule : DecKeySchedule;
-    const auto& shift = Forward ? EncShiftIndex : DecShiftIndex;
     const auto& table = Forward ? EncTable : DecTable;
     const auto& sbox = Forward ? SBox : InvSBox;
+
+    // The source columns of the row shift, the ones gkey writes to the index tables, are constants
+    // here: with the state addressed only by constants the compiler keeps it in registers.
+    const auto from = [](std::size_t j, std::size_t r) { return sourceColumn(Forward, NB, j, r); };
 
     std::array<Word, 8> a{};
     std::array<Word, 8> b{};
@@ -371,16 +377,15 @@ template <bool Forward, std::size_t NB> void AES::transformColumns(Byte* block) 
     const Word* key = keys.data() + NB;
     for (std::int32_t round = 1; round < Nr; ++round, key += NB) {
         for (std::size_t j = 0; j < NB; ++j) {
-            const Byte* s = &shift[3 * j];
-            next[j] = key[j] ^ table[lane(state[j], 0)] ^ std::rotl(table[lane(state[s[0]], 1)], 8) ^
-                      std::rotl(table[lane(state[s[1]], 2)], 16) ^ std::rotl(table[lane(state[s[2]], 3)], 24);
+            next[j] = key[j] ^ table[lane(state[j], 0)] ^ std::rotl(table[lane(state[from(j, 1)], 1)], 8) ^
+                      std::rotl(table[lane(state[from(j, 2)], 2)], 16) ^
+                      std::rotl(table[lane(state[from(j, 3)], 3)], 24);
         }
         std::swap(state, next);
     }
     for (std::size_t j = 0; j < NB; ++j) {
-        const Byte* s = &shift[3 * j];
-        next[j] = key[j] ^ Word { sbox[lane(state[j], 0)] } ^ Word { sbox[lane(state[s[0]], 1)] } << 8 ^
-                  Word { sbox[lane(state[s[1]], 2)] } << 16 ^ Word { sbox[lane(state[s[2]], 3)] } << 24;
+        next[j] = key[j] ^ Word { sbox[lane(state[j], 0)] } ^ Word { sbox[lane(state[from(j, 1)], 1)] } << 8 ^
+                  Word { sbox[lane(state[from(j, 2)], 2)] } << 16 ^ Word { sbox[lane(state[from(j, 3)], 3)] } << 24;
     }
     for (std::size_t j = 0; j < NB; ++j) {
         storeWord(block + 4 * j, next[j]);
@@ -442,20 +447,21 @@ ByteArray AES::EncryptData(const ByteArray& bytMessage, const ByteArray& bytPass
         const std::int32_t padded = paddedLength(bytMessage.size());
         const auto paddedSize = static_cast<std::size_t>(padded);
         ByteArray framed = ByteArray::zeroed(paddedSize);
-        ByteArray result = ByteArray::zeroed(paddedSize);
         if (bytMessage.size() == 0) {
             return {};
         }
         storeWord(framed.data(), static_cast<Word>(bytMessage.size()));
         std::memcpy(framed.data() + 4, bytMessage.data(), bytMessage.size());
 
+        // Each ciphertext block goes back where its framed block was: a block is read before it is
+        // overwritten and no block depends on another, so the framed buffer becomes the ciphertext.
         ByteArray blockBuffer = ByteArray::zeroed(32);
         for (std::size_t offset = 0; offset < paddedSize; offset += 32) {
             std::memcpy(blockBuffer.data(), framed.data() + offset, 32);
             Encrypt(blockBuffer);
-            std::memcpy(result.data() + offset, blockBuffer.data(), 32);
+            std::memcpy(framed.data() + offset, blockBuffer.data(), 32);
         }
-        return result;
+        return framed;
     } catch (...) {
         return {};
     }
