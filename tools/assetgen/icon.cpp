@@ -24,7 +24,7 @@ const QColor Silver(WindowsPalette[7]);
 const QColor Grey(WindowsPalette[8]);
 const QColor White(WindowsPalette[15]);
 
-// Where the parts of the icon lie at one size, in pixels; rectangles include both corners.
+// Where the pieces of the icon lie at one size, in pixels; rectangles include both corners.
 struct IconLayout
 {
     int size;
