@@ -2,8 +2,6 @@
 
 #include <QChar>
 
-#include <algorithm>
-
 namespace zentrax::linewrap {
 
 bool isBreakableSpace(char16_t c) noexcept
@@ -12,15 +10,18 @@ bool isBreakableSpace(char16_t c) noexcept
     return ch.isSpace() && ch.decompositionTag() != QChar::NoBreak;
 }
 
-std::size_t longestRun(QStringView text) noexcept
+std::size_t longestRun(QStringView text, std::size_t enough) noexcept
 {
     std::size_t longest = 0;
     std::size_t run = 0;
     for (const QChar c : text) {
         if (isBreakableSpace(c.unicode())) {
             run = 0;
-        } else {
-            longest = std::max(longest, ++run);
+        } else if (++run > longest) {
+            longest = run;
+            if (longest >= enough) {
+                break;
+            }
         }
     }
     return longest;

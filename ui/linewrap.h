@@ -14,6 +14,7 @@
 #include <QTextOption>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zentrax::linewrap {
 
@@ -29,8 +30,9 @@ inline constexpr std::size_t LongRun = 512;
 // characters is never shorter than the word the layout measures.
 [[nodiscard]] bool isBreakableSpace(char16_t c) noexcept;
 
-// The length in code units of the longest run of text without a breakable space.
-[[nodiscard]] std::size_t longestRun(QStringView text) noexcept;
+// The length in code units of the longest run of text without a breakable space, or enough as soon as
+// a run reaches enough (the caller only asks whether there is such a run; ciphertext answers at once).
+[[nodiscard]] std::size_t longestRun(QStringView text, std::size_t enough = SIZE_MAX) noexcept;
 
 // The wrap mode for a text whose longest run is longestRun.
 [[nodiscard]] QTextOption::WrapMode modeFor(std::size_t longestRun) noexcept;

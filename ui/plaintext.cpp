@@ -136,15 +136,18 @@ void write(QTextDocument& document, std::u16string_view text)
     cursor.endEditBlock();
 }
 
-std::size_t longestShownRun(std::u16string_view text) noexcept
+std::size_t longestShownRun(std::u16string_view text, std::size_t enough) noexcept
 {
     std::size_t longest = 0;
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (inCrLf(text, i) || linewrap::isBreakableSpace(shownAs(text[i]))) {
             run = 0;
-        } else {
-            longest = std::max(longest, ++run);
+        } else if (++run > longest) {
+            longest = run;
+            if (longest >= enough) {
+                break;
+            }
         }
     }
     return longest;

@@ -53,7 +53,7 @@ void PlainTextBox::setText(std::u16string_view text)
     // Emptied first and given the new text's wrap mode before it holds the text: the old text is not
     // laid out again under a mode chosen for the new one, and the new one is laid out once.
     doc.clear();
-    setWordWrapMode(linewrap::modeFor(plaintext::longestShownRun(text)));
+    setWordWrapMode(linewrap::modeFor(plaintext::longestShownRun(text, linewrap::LongRun)));
     plaintext::write(doc, text);
     doc.setUndoRedoEnabled(true);
     moveCursor(QTextCursor::Start);
@@ -68,6 +68,34 @@ QMimeData* PlainTextBox::createMimeDataFromSelection() const
     return data;
 }
 
+void PlainTextBox::insertFromMimeData(const QMimeData* source)
+{
+    if (isReadOnly() || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = source->text();
+    if (text.isEmpty()) {
+        return; // Qt's paste of an empty text leaves the selection in place too
+    }
+    // The same edit as Qt's own paste, without its copy of the text into a document fragment: the
+    // inserted text takes the caret's character format and each CR LF, CR, LF and U+2029 becomes a
+    // paragraph break. Changing the wrap mode lays the whole document out again at once, and Qt lays
+    // the inserted text out when the edit ends; the mode is therefore changed inside the edit, after
+    // the selection is gone and before the text is in. contentsChanged() still has the last word,
+    // for runs that join across the insertion's ends.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    if (linewrap::longestRun(text, linewrap::LongRun) >= linewrap::LongRun) {
+        setWordWrapMode(QTextOption::WrapAnywhere);
+    }
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
 void PlainTextBox::contentsChanged(int position, int /*charsRemoved*/, int charsAdded)
 {
     const QTextDocument& doc = *document();
@@ -75,9 +103,14 @@ void PlainTextBox::contentsChanged(int position, int /*charsRemoved*/, int chars
     const QTextBlock end = doc.findBlock(last);
     for (QTextBlock block = doc.findBlock(position); block.isValid(); block = block.next()) {
         const bool longRun = block.length() > static_cast<int>(linewrap::LongRun) &&
-                             linewrap::longestRun(block.text()) >= linewrap::LongRun;
+                             linewrap::longestRun(block.text(), linewrap::LongRun) >= linewrap::LongRun;
         if (longRun != (block.userData() != nullptr)) {
             block.setUserData(longRun ? new LongRunMark(m_longRunParagraphs) : nullptr);
+            // Qt frees a paragraph's glyphs and character attributes after laying it out and after
+            // each paint, and finding the caret's x (every caret blink, every ensureCursorVisible)
+            // then computes the attributes of the whole paragraph again: 0.2 s for 4,000,000 digits.
+            // A long-run paragraph keeps them instead; short paragraphs are cheap to redo.
+            block.layout()->setCacheEnabled(longRun);
         }
         if (block == end) {
             break;

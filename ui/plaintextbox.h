@@ -30,6 +30,9 @@ public:
 protected:
     // Copy and drag carry the selected text exactly, line breaks as the platform's clipboard has them.
     QMimeData* createMimeDataFromSelection() const override;
+    // Paste and drop insert the text as plain text, replacing the selection, as one undo step. A text
+    // that will make the box wrap anywhere gets that mode before it is inserted, so it is laid out once.
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void contentsChanged(int position, int charsRemoved, int charsAdded);

@@ -1,0 +1,170 @@
+// Speed and peak memory of the text codec. "64 KiB of text" is a text whose UTF-16LE byte image is
+// 64 KiB: 32768 UTF-16 code units. Rates count, in both directions, the plaintext's byte image
+// (bytes_per_second), its code units (chars_per_second) and the hexadecimal digits written or read
+// (digits_per_second: four a plaintext character, plus 64 for the block the length prefix adds).
+#include "benchsupport.h"
+#include "modaes.h"
+#include "peakmemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <deque>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace zentrax::bench {
+namespace {
+
+// Stands in for the window's message box; a shown box means the benchmark decrypted nothing.
+class CountingBox : public modAES::MessageBox
+{
+public:
+    void information(std::u16string_view, std::u16string_view) noexcept override { ++shown; }
+
+    int shown = 0;
+};
+
+// The text and its hexadecimal ciphertext for a byte image of imageBytes bytes.
+std::u16string plaintextFor(std::size_t imageBytes)
+{
+    return sampleText(imageBytes / 2);
+}
+
+std::u16string ciphertextFor(std::size_t imageBytes)
+{
+    return modAES::EncryptToHex(plaintextFor(imageBytes), codecPassword());
+}
+
+void setCodecRates(benchmark::State& state, std::size_t imageBytes, std::size_t digits)
+{
+    state.counters["bytes_per_second"] = rateOf(state, imageBytes);
+    state.counters["chars_per_second"] = rateOf(state, imageBytes / 2);
+    state.counters["digits_per_second"] = rateOf(state, digits);
+}
+
+void encryptToHex(benchmark::State& state, std::size_t imageBytes)
+{
+    const std::u16string text = plaintextFor(imageBytes);
+    std::size_t digits = 0;
+    for (auto _ : state) {
+        std::u16string hex = modAES::EncryptToHex(text, codecPassword());
+        benchmark::DoNotOptimize(hex.data());
+        digits = hex.size();
+    }
+    if (digits != 2 * (imageBytes + 32)) {
+        state.SkipWithError("EncryptToHex gave no ciphertext");
+        return;
+    }
+    setCodecRates(state, imageBytes, digits);
+}
+
+void decryptFromHex(benchmark::State& state, std::size_t imageBytes)
+{
+    const std::u16string hex = ciphertextFor(imageBytes);
+    CountingBox box;
+    std::size_t units = 0;
+    for (auto _ : state) {
+        std::u16string text = modAES::DecryptFromHex(hex, codecPassword(), box);
+        benchmark::DoNotOptimize(text.data());
+        units = text.size();
+    }
+    if (box.shown != 0 || units != imageBytes / 2) {
+        state.SkipWithError("DecryptFromHex gave no text");
+        return;
+    }
+    setCodecRates(state, imageBytes, hex.size());
+}
+
+// The peak-memory cases, each run once in a fresh child process. The input is built before the probe
+// starts; what is measured is everything the call holds at its peak, its result included.
+const std::map<std::string, PeakCase>& peakCases()
+{
+    static const std::map<std::string, PeakCase> cases = {
+        {"EncryptToHex",
+         [](std::size_t imageBytes, PeakProbe& probe) {
+             const std::u16string text = plaintextFor(imageBytes);
+             probe.start();
+             const std::u16string hex = modAES::EncryptToHex(text, codecPassword());
+             probe.stop();
+             if (hex.size() != 2 * (imageBytes + 32)) {
+                 throw std::runtime_error("EncryptToHex gave no ciphertext");
+             }
+         }},
+        {"DecryptFromHex",
+         [](std::size_t imageBytes, PeakProbe& probe) {
+             const std::u16string hex = ciphertextFor(imageBytes);
+             CountingBox box;
+             probe.start();
+             const std::u16string text = modAES::DecryptFromHex(hex, codecPassword(), box);
+             probe.stop();
+             if (text.size() != imageBytes / 2) {
+                 throw std::runtime_error("DecryptFromHex gave no text");
+             }
+         }},
+    };
+    return cases;
+}
+
+// peak_increase: resident bytes the call added at its peak; per_image_byte: that over the
+// plaintext's byte image; process_peak: the child's whole-life peak, for reference.
+void peakMemory(benchmark::State& state, const std::string& caseName, std::size_t imageBytes)
+{
+    PeakMemory peak;
+    for (auto _ : state) {
+        try {
+            peak = measureInChild(caseName, imageBytes);
+        } catch (const std::exception& e) {
+            // SkipWithError keeps the pointer, not the text, and prints it after the last repetition.
+            static std::deque<std::string> messages;
+            state.SkipWithError(messages.emplace_back(e.what()).c_str());
+            return;
+        }
+    }
+    const auto increase = static_cast<double>(peak.increaseBytes);
+    state.counters["peak_increase"] =
+        benchmark::Counter(increase, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    state.counters["per_image_byte"] = increase / static_cast<double>(imageBytes);
+    state.counters["process_peak"] = benchmark::Counter(static_cast<double>(peak.processPeakBytes),
+                                                        benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+}
+
+void registerBenchmarks()
+{
+    constexpr std::array Sizes = {64 * KiB, 16 * MiB};
+    for (const std::size_t size : Sizes) {
+        benchmark::RegisterBenchmark(("modAES::EncryptToHex/" + sizeName(size)).c_str(), encryptToHex, size)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const std::size_t size : Sizes) {
+        benchmark::RegisterBenchmark(("modAES::DecryptFromHex/" + sizeName(size)).c_str(), decryptFromHex, size)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const auto& [name, peakCase] : peakCases()) {
+        for (const std::size_t size : Sizes) {
+            benchmark::RegisterBenchmark(("modAES::" + name + "/" + sizeName(size) + "/peak_memory").c_str(),
+                                         peakMemory, name, size)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+} // namespace
+} // namespace zentrax::bench
+
+int main(int argc, char** argv)
+{
+    if (const auto status = zentrax::bench::runPeakChild(argc, argv, zentrax::bench::peakCases())) {
+        return *status;
+    }
+    zentrax::bench::registerBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
