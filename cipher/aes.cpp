@@ -330,7 +330,7 @@ void AES::gkey(std::int32_t nb, std::int32_t nk, const ByteArray& KEY)
 // Implementation notes. One pass per round computes every output column from four lookups in the
 // round table, the rotations placing each lookup's column of the mixing matrix at its row, and one
 // round-key word; the final round substitutes without mixing. The checks at the top prove every
-// index below in range (lanes index 256-entry tables, shift indexes stay below 8, the key position
+// index below in range (lanes index 256-entry tables, source columns stay below Nb, the key position
 // below Nb * (Nr + 1) <= 120), so the loops carry no bounds tests of their own.
 template <bool Forward> void AES::transformBlock(ByteArray& buff) const
 {

@@ -108,8 +108,10 @@ private:
     std::int32_t Nk = 0;                              // key length in words
     std::int32_t Nb = 0;                              // block length in words (state columns)
     std::int32_t Nr = 0;                              // number of rounds
-    std::array<Byte, 24> EncShiftIndex{};             // entry 3j + r - 1 = column whose row r moves to column j
-    std::array<Byte, 24> DecShiftIndex{};             // the same for the inverse row shift
+    // Entry 3j + r - 1 = the column whose row r moves to column j. The rounds apply the same rule as
+    // constants of their column count; these tables record the key state's row shift.
+    std::array<Byte, 24> EncShiftIndex{};             // forward row shift
+    std::array<Byte, 24> DecShiftIndex{};             // inverse row shift
     std::array<Word, 120> EncKeySchedule{};           // round key i = words Nb*i to Nb*i + Nb - 1
     std::array<Word, 120> DecKeySchedule{};           // round keys in the order decryption uses them
     // clang-format on
