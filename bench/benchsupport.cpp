@@ -55,4 +55,15 @@ std::string sizeName(std::size_t bytes)
     return std::to_string(bytes) + "B";
 }
 
+int runBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace zentrax::bench

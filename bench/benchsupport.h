@@ -34,4 +34,7 @@ inline constexpr std::size_t MiB = 1024 * KiB;
 // Human-readable size for benchmark names: 1KiB, 64KiB, 1MiB, 16MiB.
 [[nodiscard]] std::string sizeName(std::size_t bytes);
 
+// Runs the registered benchmarks with Google Benchmark's command line; returns main's exit status.
+[[nodiscard]] int runBenchmarks(int argc, char** argv);
+
 } // namespace zentrax::bench

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <deque>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -107,29 +106,6 @@ const std::map<std::string, PeakCase>& peakCases()
     return cases;
 }
 
-// peak_increase: resident bytes the call added at its peak; per_image_byte: that over the
-// plaintext's byte image; process_peak: the child's whole-life peak, for reference.
-void peakMemory(benchmark::State& state, const std::string& caseName, std::size_t imageBytes)
-{
-    PeakMemory peak;
-    for (auto _ : state) {
-        try {
-            peak = measureInChild(caseName, imageBytes);
-        } catch (const std::exception& e) {
-            // SkipWithError keeps the pointer, not the text, and prints it after the last repetition.
-            static std::deque<std::string> messages;
-            state.SkipWithError(messages.emplace_back(e.what()).c_str());
-            return;
-        }
-    }
-    const auto increase = static_cast<double>(peak.increaseBytes);
-    state.counters["peak_increase"] =
-        benchmark::Counter(increase, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
-    state.counters["per_image_byte"] = increase / static_cast<double>(imageBytes);
-    state.counters["process_peak"] = benchmark::Counter(static_cast<double>(peak.processPeakBytes),
-                                                        benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
-}
-
 void registerBenchmarks()
 {
     constexpr std::array Sizes = {64 * KiB, 16 * MiB};
@@ -144,7 +120,7 @@ void registerBenchmarks()
     for (const auto& [name, peakCase] : peakCases()) {
         for (const std::size_t size : Sizes) {
             benchmark::RegisterBenchmark(("modAES::" + name + "/" + sizeName(size) + "/peak_memory").c_str(),
-                                         peakMemory, name, size)
+                                         peakMemoryBenchmark, name, size, "per_image_byte")
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
         }
@@ -160,11 +136,5 @@ int main(int argc, char** argv)
         return *status;
     }
     zentrax::bench::registerBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zentrax::bench::runBenchmarks(argc, argv);
 }

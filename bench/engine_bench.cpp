@@ -112,11 +112,5 @@ void registerBenchmarks()
 int main(int argc, char** argv)
 {
     zentrax::bench::registerBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zentrax::bench::runBenchmarks(argc, argv);
 }

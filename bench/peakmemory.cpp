@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -167,6 +168,28 @@ std::optional<int> runPeakChild(int argc, char** argv, const std::map<std::strin
         std::fprintf(stderr, "peak-memory case %s: %s\n", argv[2], e.what());
         return 1;
     }
+}
+
+void peakMemoryBenchmark(benchmark::State& state, const std::string& caseName, std::size_t size,
+                         const std::string& perUnitCounter)
+{
+    PeakMemory peak;
+    for (auto _ : state) {
+        try {
+            peak = measureInChild(caseName, size);
+        } catch (const std::exception& e) {
+            // SkipWithError keeps the pointer, not the text, and prints it after the last repetition.
+            static std::deque<std::string> messages;
+            state.SkipWithError(messages.emplace_back(e.what()).c_str());
+            return;
+        }
+    }
+    const auto increase = static_cast<double>(peak.increaseBytes);
+    state.counters["peak_increase"] =
+        benchmark::Counter(increase, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    state.counters[perUnitCounter] = increase / static_cast<double>(size);
+    state.counters["process_peak"] = benchmark::Counter(static_cast<double>(peak.processPeakBytes),
+                                                        benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 
 } // namespace zentrax::bench

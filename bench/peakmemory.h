@@ -3,6 +3,8 @@
 // Linux only: it reads /proc/self/status and resets the peak through /proc/self/clear_refs.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -51,5 +53,12 @@ struct PeakMemory
 // Call first in main(). When the command line is a child's, runs the named case of cases, writes the
 // figures for the parent to standard output and returns the exit status; otherwise returns nothing.
 [[nodiscard]] std::optional<int> runPeakChild(int argc, char** argv, const std::map<std::string, PeakCase>& cases);
+
+// The body of a peak-memory benchmark: measures caseName at size in a child once per repetition and
+// reports peak_increase (resident bytes the call added at its peak), perUnitCounter (that over size)
+// and process_peak (the child's whole-life peak, for reference). A failed child skips the benchmark
+// with its message.
+void peakMemoryBenchmark(benchmark::State& state, const std::string& caseName, std::size_t size,
+                         const std::string& perUnitCounter);
 
 } // namespace zentrax::bench

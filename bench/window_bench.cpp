@@ -25,7 +25,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -283,29 +282,6 @@ const std::map<std::string, PeakCase>& peakCases()
     return cases;
 }
 
-// peak_increase: resident bytes the press added at its peak; per_char: that per prose character;
-// process_peak: the child's whole-life peak, for reference.
-void peakMemory(benchmark::State& state, const std::string& caseName, std::size_t chars)
-{
-    PeakMemory peak;
-    for (auto _ : state) {
-        try {
-            peak = measureInChild(caseName, chars);
-        } catch (const std::exception& e) {
-            // SkipWithError keeps the pointer, not the text, and prints it after the last repetition.
-            static std::deque<std::string> messages;
-            state.SkipWithError(messages.emplace_back(e.what()).c_str());
-            return;
-        }
-    }
-    const auto increase = static_cast<double>(peak.increaseBytes);
-    state.counters["peak_increase"] =
-        benchmark::Counter(increase, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
-    state.counters["per_char"] = increase / static_cast<double>(chars);
-    state.counters["process_peak"] = benchmark::Counter(static_cast<double>(peak.processPeakBytes),
-                                                        benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
-}
-
 void registerBenchmarks()
 {
     constexpr std::array<std::size_t, 3> Sizes = {10'000, 100'000, 1'000'000};
@@ -331,7 +307,7 @@ void registerBenchmarks()
     constexpr std::size_t PeakChars = 1'000'000;
     for (const auto& [name, peakCase] : peakCases()) {
         benchmark::RegisterBenchmark(("frmMain::" + name + "/" + std::to_string(PeakChars) + "/peak_memory").c_str(),
-                                     peakMemory, name, PeakChars)
+                                     peakMemoryBenchmark, name, PeakChars, "per_char")
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
@@ -352,11 +328,5 @@ int main(int argc, char** argv)
         return *status;
     }
     zentrax::bench::registerBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zentrax::bench::runBenchmarks(argc, argv);
 }
