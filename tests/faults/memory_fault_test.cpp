@@ -5,6 +5,7 @@
 #include "aes.h"
 #include "hextext.h"
 #include "modaes.h"
+#include "sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZENTRAX_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZENTRAX_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace zentrax {
 namespace {

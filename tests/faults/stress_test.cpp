@@ -1,6 +1,7 @@
 // Load: ten thousand random texts under random passwords, with every kind of code unit, and one text
 // of 64 MiB, all through the codec round trip.
 #include "modaes.h"
+#include "sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,6 @@
 #include <cstdint>
 #include <random>
 #include <string>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZENTRAX_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZENTRAX_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace zentrax {
 namespace {
