@@ -12,19 +12,9 @@ bool isBreakableSpace(char16_t c) noexcept
 
 std::size_t longestRun(QStringView text, std::size_t enough) noexcept
 {
-    std::size_t longest = 0;
-    std::size_t run = 0;
-    for (const QChar c : text) {
-        if (isBreakableSpace(c.unicode())) {
-            run = 0;
-        } else if (++run > longest) {
-            longest = run;
-            if (longest >= enough) {
-                break;
-            }
-        }
-    }
-    return longest;
+    return longestRunWhere(
+        static_cast<std::size_t>(text.size()), [text](std::size_t i) { return isBreakableSpace(text[i].unicode()); },
+        enough);
 }
 
 QTextOption::WrapMode modeFor(std::size_t longestRun) noexcept

@@ -138,19 +138,9 @@ void write(QTextDocument& document, std::u16string_view text)
 
 std::size_t longestShownRun(std::u16string_view text, std::size_t enough) noexcept
 {
-    std::size_t longest = 0;
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (inCrLf(text, i) || linewrap::isBreakableSpace(shownAs(text[i]))) {
-            run = 0;
-        } else if (++run > longest) {
-            longest = run;
-            if (longest >= enough) {
-                break;
-            }
-        }
-    }
-    return longest;
+    return linewrap::longestRunWhere(
+        text.size(), [text](std::size_t i) { return inCrLf(text, i) || linewrap::isBreakableSpace(shownAs(text[i])); },
+        enough);
 }
 
 } // namespace zentrax::plaintext

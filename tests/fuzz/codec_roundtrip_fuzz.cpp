@@ -37,10 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace zentrax;
     fuzz::FuzzInput input(data, size);
-    const std::uint8_t mode = input.takeByte();
-    const std::size_t passwordUnits = input.takeByte();
-    const std::u16string password = input.takeText((mode & 1) != 0, passwordUnits);
-    const std::u16string text = input.takeText((mode & 2) != 0);
+    const auto [password, text] = fuzz::takePasswordAndText(input);
 
     const std::u16string ciphertext = modAES::EncryptToHex(text, password);
     if (text.empty() || password.empty()) {

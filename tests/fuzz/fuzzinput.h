@@ -60,4 +60,23 @@ private:
     std::span<const std::uint8_t> m_rest;
 };
 
+// A password and a text for the codec harnesses, taken in this order: a mode byte (bit 0: the
+// password is wide, bit 1: the text is wide), the password's length in code units, the password,
+// then the rest as the text.
+struct PasswordAndText
+{
+    std::u16string password;
+    std::u16string text;
+};
+
+[[nodiscard]] inline PasswordAndText takePasswordAndText(FuzzInput& input)
+{
+    const std::uint8_t mode = input.takeByte();
+    const std::size_t passwordUnits = input.takeByte();
+    PasswordAndText taken;
+    taken.password = input.takeText((mode & 1) != 0, passwordUnits);
+    taken.text = input.takeText((mode & 2) != 0);
+    return taken;
+}
+
 } // namespace zentrax::fuzz
