@@ -1,12 +1,12 @@
 #include "cliapp.h"
 
 #include "modaes.h"
+#include "passwordsource.h"
 #include "textencoding.h"
-#include "wipeonexit.h"
+#include "wipe.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QFile>
 
 #include <string>
 #include <utility>
@@ -73,8 +73,9 @@ QString describeByte(char c)
     return u"0x"_s + QString::number(value, 16).toUpper().rightJustified(2, u'0');
 }
 
-// DecryptFromHex's message box, as a front end without a window shows it: it only remembers.
-class RecordingBox : public modAES::MessageBox
+// DecryptFromHex's message box in a front end without a window: it shows nothing and notes that the
+// invalid-password message was raised, which decrypt turns into its exit status and line.
+class SilentMessageBox : public modAES::MessageBox
 {
 public:
     void information(std::u16string_view, std::u16string_view) noexcept override { m_shown = true; }
@@ -161,64 +162,13 @@ Parsed parseCommandLine(const QStringList& arguments)
     return {options, {}};
 }
 
-// Turns password bytes from source into the password; a refusal when they are not usable.
-std::optional<RunResult> decodePassword(QByteArrayView bytes, const QString& source, QString& password)
-{
-    DecodedText decoded = decodeUtf8(bytes);
-    if (decoded.badByte) {
-        return refuse(u"the password from %1 is not valid UTF-8 at byte %2; it must be UTF-8 text"_s.arg(source).arg(
-            *decoded.badByte));
-    }
-    password = std::move(decoded.text);
-    if (password.isEmpty()) {
-        return refuse(u"the password from %1 is empty; an empty password is refused"_s.arg(source));
-    }
-    return std::nullopt;
-}
-
-// Finds the password in the order --password-file, ZENTRAX_PASSWORD, terminal; a refusal when none.
-std::optional<RunResult> obtainPassword(const Options& options, const Environment& environment, QString& password)
-{
-    if (options.passwordFile) {
-        const QString& path = *options.passwordFile;
-        // Unbuffered, so the password's bytes are not also left in a read buffer of the file.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            return refuse(u"cannot open the password file '%1': %2"_s.arg(path, file.errorString()));
-        }
-        QByteArray line = file.readLine();
-        const WipeOnExit wipeLine(line);
-        if (file.error() != QFileDevice::NoError) {
-            return refuse(u"cannot read the password file '%1': %2"_s.arg(path, file.errorString()));
-        }
-        qsizetype length = line.size();
-        if (length > 0 && line[length - 1] == '\n') {
-            --length;
-            if (length > 0 && line[length - 1] == '\r') {
-                --length;
-            }
-        }
-        return decodePassword(QByteArrayView(line).first(length), u"the file '%1'"_s.arg(path), password);
-    }
-    if (environment.passwordVariable) {
-        return decodePassword(*environment.passwordVariable, u"ZENTRAX_PASSWORD"_s, password);
-    }
-    std::optional<QByteArray> typed = environment.askPassword ? environment.askPassword() : std::nullopt;
-    if (!typed) {
-        return refuse(
-            u"no password: there is no terminal to ask on; use --password-file FILE or set ZENTRAX_PASSWORD"_s);
-    }
-    const WipeOnExit wipeTyped(*typed);
-    return decodePassword(*typed, u"the terminal"_s, password);
-}
-
 RunResult encrypt(const Options& options, const QByteArray& input, const QString& password)
 {
     if (input.isEmpty()) {
         return refuse(u"standard input is empty, so there is no text to encrypt; pipe or redirect the text in"_s);
     }
     QString text;
-    const WipeOnExit wipeText(text);
+    const ScopedTextWipe wipePlaintext(text);
     if (options.utf16le) {
         if (input.size() % 2 != 0) {
             return refuse(u"standard input has an odd number of bytes (%1), so it is not UTF-16LE; leave out --utf16le "
@@ -236,7 +186,7 @@ RunResult encrypt(const Options& options, const QByteArray& input, const QString
     if (options.crlf) {
         QString converted = withCrLf(text);
         if (converted.size() != text.size()) {
-            WipeOnExit<QString>::wipeNow(text); // otherwise the two share one buffer
+            wipeText(text); // otherwise the two share one buffer
         }
         text = std::move(converted);
     }
@@ -254,7 +204,15 @@ RunResult encrypt(const Options& options, const QByteArray& input, const QString
     return {Done, std::move(out), {}};
 }
 
-RunResult decrypt(const Options& options, const QByteArray& input, const QString& password)
+// The ciphertext digits of decrypt's input: ASCII white space around them is dropped, anything else
+// that is not one run of an even number of hexadecimal digits is refused with the reason.
+struct CiphertextDigits
+{
+    std::u16string digits;
+    QString refusal; // set when the input is refused
+};
+
+CiphertextDigits ciphertextDigits(const QByteArray& input)
 {
     qsizetype begin = 0;
     qsizetype end = input.size();
@@ -265,30 +223,39 @@ RunResult decrypt(const Options& options, const QByteArray& input, const QString
         --end;
     }
     if (begin == end) {
-        return refuse(u"standard input holds no ciphertext text; pipe or redirect the digits encrypt wrote"_s);
+        return {{}, u"standard input holds no ciphertext text; pipe or redirect the digits encrypt wrote"_s};
     }
     for (qsizetype i = begin; i < end; ++i) {
         if (isAsciiWhiteSpace(input[i])) {
-            return refuse(u"white space inside the ciphertext text at byte %1; it must be one unbroken run of "
-                          u"hexadecimal digits"_s.arg(i));
+            return {{},
+                    u"white space inside the ciphertext text at byte %1; it must be one unbroken run of "
+                    u"hexadecimal digits"_s.arg(i)};
         }
         if (!isHexDigit(input[i])) {
-            return refuse(u"byte %1 of standard input (%2) is not a hexadecimal digit; the ciphertext text holds 0-9 "
-                          u"and A-F only"_s.arg(i)
-                              .arg(describeByte(input[i])));
+            return {{},
+                    u"byte %1 of standard input (%2) is not a hexadecimal digit; the ciphertext text holds 0-9 "
+                    u"and A-F only"_s.arg(i)
+                        .arg(describeByte(input[i]))};
         }
     }
     const qsizetype count = end - begin;
     if (count % 2 != 0) {
-        return refuse(
-            u"the ciphertext text has an odd number of digits (%1), so its last one makes no byte; was it cut "
-            u"short?"_s.arg(count));
+        return {{},
+                u"the ciphertext text has an odd number of digits (%1), so its last one makes no byte; was it cut "
+                u"short?"_s.arg(count)};
     }
+    return {std::u16string(input.constData() + begin, input.constData() + end), {}};
+}
 
-    const std::u16string digits(input.constData() + begin, input.constData() + end);
-    RecordingBox box;
-    std::u16string text = modAES::DecryptFromHex(digits, codeUnits(password), box);
-    const WipeOnExit wipeText(text);
+RunResult decrypt(const Options& options, const QByteArray& input, const QString& password)
+{
+    const CiphertextDigits ciphertext = ciphertextDigits(input);
+    if (!ciphertext.refusal.isEmpty()) {
+        return refuse(ciphertext.refusal);
+    }
+    SilentMessageBox box;
+    std::u16string text = modAES::DecryptFromHex(ciphertext.digits, codeUnits(password), box);
+    const ScopedTextWipe wipePlaintext(text);
     if (box.shown()) {
         return {WrongPassword,
                 {},
@@ -320,15 +287,17 @@ RunResult run(const QStringList& arguments, const Environment& environment)
     }
     const Options& options = *parsed.options;
 
-    QString password;
-    const WipeOnExit wipePassword(password);
-    if (std::optional<RunResult> refusal = obtainPassword(options, environment, password)) {
-        return std::move(*refusal);
+    ObtainedPassword obtained =
+        obtainPassword({options.passwordFile, environment.passwordVariable, environment.askPassword});
+    const QString& password = obtained.password;
+    const ScopedTextWipe wipePassword(obtained.password);
+    if (!obtained.refusal.isEmpty()) {
+        return refuse(obtained.refusal);
     }
 
     // The input holds the plaintext when encrypting.
     QByteArray input;
-    const WipeOnExit wipeInput(input);
+    const ScopedTextWipe wipeInput(input);
     if (!environment.readInput || !environment.readInput(input)) {
         return refuse(u"cannot read standard input"_s);
     }

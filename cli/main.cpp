@@ -1,7 +1,7 @@
 // zentrax-cli: the window's Encrypt and Decrypt for scripts and pipes. See cliapp.h.
 #include "cliapp.h"
 #include "terminalprompt.h"
-#include "wipeonexit.h"
+#include "wipe.h"
 
 #include <QCoreApplication>
 
@@ -67,10 +67,10 @@ int main(int argc, char** argv)
 
     zentrax::cli::RunResult result = zentrax::cli::run(QCoreApplication::arguments(), environment);
     if (environment.passwordVariable) {
-        zentrax::cli::WipeOnExit<QByteArray>::wipeNow(*environment.passwordVariable);
+        zentrax::wipeText(*environment.passwordVariable);
     }
     // The output of decrypt is plaintext.
-    const zentrax::cli::WipeOnExit wipeOut(result.out);
+    const zentrax::ScopedTextWipe wipeOut(result.out);
 
     if (!result.out.isEmpty() && !writeAll(stdout, result.out)) {
         std::fputs("zentrax-cli: cannot write standard output\n", stderr);

@@ -1,6 +1,6 @@
 #include "terminalprompt.h"
 
-#include "wipeonexit.h"
+#include "wipe.h"
 
 #ifdef _WIN32
 #include <QString>
@@ -45,7 +45,7 @@ std::optional<QByteArray> askPasswordOnTerminal()
 
     // ReadConsoleW gives UTF-16 straight from the console, whatever the code page.
     QString line;
-    WipeOnExit<QString> wipeLine(line);
+    const ScopedTextWipe wipeLine(line);
     line.reserve(256);
     wchar_t unit = 0;
     bool ok = true;
@@ -192,7 +192,7 @@ std::optional<QByteArray> askPasswordOnTerminal()
     }
     close(terminal);
     if (!ok) {
-        WipeOnExit<QByteArray>::wipeNow(line);
+        wipeText(line);
         return std::nullopt;
     }
     return line;

@@ -1,6 +1,6 @@
 #include "textencoding.h"
 
-#include "wipeonexit.h"
+#include "wipe.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -82,7 +82,7 @@ DecodedText decodeUtf8(QByteArrayView bytes)
     QStringDecoder decoder(QStringConverter::Utf8, WholeText);
     DecodedText result{decoder.decode(bytes), std::nullopt};
     if (decoder.hasError()) {
-        WipeOnExit<QString>::wipeNow(result.text);
+        wipeText(result.text);
         result.text.clear();
         // Qt says whether, the validator says where. The two agree (the tests compare them over
         // every short sequence); the end of the input is the answer if they ever did not.
@@ -108,7 +108,7 @@ std::optional<QByteArray> encodeUtf8(std::u16string_view text)
     QStringEncoder encoder(QStringConverter::Utf8, WholeText);
     QByteArray bytes = encoder.encode(QStringView(text.data(), static_cast<qsizetype>(text.size())));
     if (encoder.hasError()) {
-        WipeOnExit<QByteArray>::wipeNow(bytes);
+        wipeText(bytes);
         return std::nullopt;
     }
     return bytes;

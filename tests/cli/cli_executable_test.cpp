@@ -80,7 +80,7 @@ std::string utf16leOf(std::u16string_view text)
     return out;
 }
 
-std::string hexFor(std::u16string_view text, std::u16string_view password)
+std::string ciphertextFor(std::u16string_view text, std::u16string_view password)
 {
     const std::u16string digits = modAES::EncryptToHex(text, password);
     return std::string(digits.begin(), digits.end());
@@ -185,15 +185,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, CodecVectors, ::testing::ValuesIn(vectorRuns()));
 
 // ---- What decrypt accepts around the digits
 
-struct Framing
+struct SurroundedDigits
 {
     const char* name;
     std::string input;
 };
 
-void PrintTo(const Framing& f, std::ostream* os)
+void PrintTo(const SurroundedDigits& s, std::ostream* os)
 {
-    *os << f.name;
+    *os << s.name;
 }
 
 std::string lowerCase(std::string s)
@@ -204,7 +204,7 @@ std::string lowerCase(std::string s)
     return s;
 }
 
-class DecryptInput : public ::testing::TestWithParam<Framing>
+class DecryptInput : public ::testing::TestWithParam<SurroundedDigits>
 {
 };
 
@@ -215,19 +215,20 @@ TEST_P(DecryptInput, acceptsAsciiWhiteSpaceAroundTheDigitsAndEitherCase)
     EXPECT_EQ(r.out, "Hello");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DecryptInput,
-    ::testing::Values(Framing{"bare digits", HelloCiphertext}, Framing{"as echo writes it", HelloCiphertext + "\n"},
-                      Framing{"as a Windows file holds it", HelloCiphertext + "\r\n"},
-                      Framing{"every ASCII blank around", " \t\r\n\v\f" + HelloCiphertext + "\f\v\n\r\t "},
-                      Framing{"lower case", lowerCase(HelloCiphertext) + "\n"}));
+INSTANTIATE_TEST_SUITE_P(Table, DecryptInput,
+                         ::testing::Values(SurroundedDigits{"bare digits", HelloCiphertext},
+                                           SurroundedDigits{"as echo writes it", HelloCiphertext + "\n"},
+                                           SurroundedDigits{"as a Windows file holds it", HelloCiphertext + "\r\n"},
+                                           SurroundedDigits{"every ASCII blank around",
+                                                            " \t\r\n\v\f" + HelloCiphertext + "\f\v\n\r\t "},
+                                           SurroundedDigits{"lower case", lowerCase(HelloCiphertext) + "\n"}));
 
 // ---- Line breaks
 
 TEST(LineBreaks, withCrLfEncryptMakesTheWindowsCiphertextFromLineFeeds)
 {
     const std::u16string windowText = u"line one\r\nline two\r\n"; // the "line breaks as CR LF" row
-    const std::string expected = hexFor(windowText, u"crlf") + "\n";
+    const std::string expected = ciphertextFor(windowText, u"crlf") + "\n";
     for (const std::string& input : {"line one\nline two\n"s, "line one\r\nline two\n"s, "line one\r\nline two\r\n"s}) {
         const ChildResult r = runCli({"encrypt", "--crlf"}, input, {passwordVariable("crlf")});
         EXPECT_EQ(r.exitStatus, 0) << r.err;
@@ -240,7 +241,7 @@ TEST(LineBreaks, passAsTheyAreWithoutCrLf)
     const std::string text = "one\ntwo\r\nthree\rfour\n";
     const ChildResult encrypted = runCli({"encrypt"}, text, {passwordVariable("pw")});
     ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
-    EXPECT_EQ(encrypted.out, hexFor(u"one\ntwo\r\nthree\rfour\n", u"pw") + "\n");
+    EXPECT_EQ(encrypted.out, ciphertextFor(u"one\ntwo\r\nthree\rfour\n", u"pw") + "\n");
     const ChildResult decrypted = runCli({"decrypt"}, encrypted.out, {passwordVariable("pw")});
     EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out, text);
@@ -251,7 +252,7 @@ TEST(LineBreaks, passAsTheyAreWithoutCrLf)
 TEST(Utf16le, carriesUnpairedSurrogatesBothWaysWhereUtf8Refuses)
 {
     const std::u16string text = {u'a', 0xDC00, u'b', 0xD800};
-    const std::string ciphertext = hexFor(text, u"pw");
+    const std::string ciphertext = ciphertextFor(text, u"pw");
     const ChildResult encrypted = runCli({"encrypt", "--utf16le"}, utf16leOf(text), {passwordVariable("pw")});
     EXPECT_EQ(encrypted.exitStatus, 0) << encrypted.err;
     EXPECT_EQ(encrypted.out, ciphertext + "\n");
@@ -272,7 +273,7 @@ TEST(Utf8, keepsALeadingByteOrderMarkAsPartOfTheText)
     const std::string bytes = "\xEF\xBB\xBFHi";
     const ChildResult encrypted = runCli({"encrypt"}, bytes, {passwordVariable("pw")});
     EXPECT_EQ(encrypted.exitStatus, 0) << encrypted.err;
-    EXPECT_EQ(encrypted.out, hexFor(u"\uFEFFHi", u"pw") + "\n");
+    EXPECT_EQ(encrypted.out, ciphertextFor(u"\uFEFFHi", u"pw") + "\n");
     const ChildResult decrypted = runCli({"decrypt"}, encrypted.out, {passwordVariable("pw")});
     EXPECT_EQ(decrypted.out, bytes);
 }
@@ -296,7 +297,7 @@ void PrintTo(const Refusal& r, std::ostream* os)
 
 const std::string Secret = passwordVariable("secret");
 // A text with an unpaired surrogate, which decrypts but has no UTF-8 form.
-const std::string SurrogateCiphertext = hexFor(std::u16string{u'x', 0xD800}, u"secret");
+const std::string SurrogateCiphertext = ciphertextFor(std::u16string{u'x', 0xD800}, u"secret");
 
 std::vector<Refusal> refusals()
 {
@@ -495,7 +496,7 @@ TEST(LargeText, ofSeveralMegabytesRoundTripsAndMatchesTheCodec)
 
     const ChildResult encrypted = runCli({"encrypt"}, utf8, {passwordVariable("big")});
     ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
-    const std::string expected = hexFor(text, u"big") + "\n";
+    const std::string expected = ciphertextFor(text, u"big") + "\n";
     EXPECT_EQ(encrypted.out.size(), expected.size());
     EXPECT_TRUE(encrypted.out == expected) << "the ciphertext text differs from the codec's";
 

@@ -14,7 +14,7 @@
 namespace zentrax::cli {
 namespace {
 
-std::string hexFor(std::u16string_view text, std::u16string_view password)
+std::string encryptOutput(std::u16string_view text, std::u16string_view password)
 {
     const std::u16string digits = modAES::EncryptToHex(text, password);
     return std::string(digits.begin(), digits.end()) + "\n";
@@ -98,7 +98,7 @@ TEST_P(PasswordSources, areTriedInOrderAndTheTerminalOnlyWhenNeeded)
         EXPECT_EQ(surroundings.inputReads, 0);
     } else {
         EXPECT_EQ(result.exitStatus, Done) << result.err.toStdString();
-        EXPECT_EQ(result.out.toStdString(), hexFor(u"Hello", c.expectedPassword));
+        EXPECT_EQ(result.out.toStdString(), encryptOutput(u"Hello", c.expectedPassword));
         EXPECT_EQ(surroundings.inputReads, 1);
     }
 }
