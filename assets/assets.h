@@ -1,6 +1,7 @@
 // The window's pictures and the program's icon, compiled in with Qt's resource system, so they open
 // from any working folder. Each JPEG has a "@2x" file beside it, the same picture drawn at twice
-// the resolution, for screens with two device pixels to the pixel.
+// the resolution, for screens with two device pixels to the pixel. These paths are the only list of
+// them: the window loads them from here and the asset tests check them from here.
 #pragma once
 
 namespace zentrax::assets {
@@ -14,5 +15,9 @@ inline constexpr char EncryptFace[] = ":/assets/encrypt.jpg";   // 100 x 20
 inline constexpr char TitleBanner[] = ":/assets/title.jpg";     // 355 x 15
 inline constexpr char NameBanner[] = ":/assets/name.jpg";       // 75 x 200
 inline constexpr char CreditsBanner[] = ":/assets/credits.jpg"; // 300 x 20
+
+// Every picture above (not the icon), for whoever goes through them all.
+inline constexpr const char* Pictures[] = {AboutFace,   ExitFace,   DecryptFace,  EncryptFace,
+                                           TitleBanner, NameBanner, CreditsBanner};
 
 } // namespace zentrax::assets

@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "assets.h"
 #include "asteriskstyle.h"
 #include "busycursor.h"
 #include "modaes.h"
@@ -33,25 +34,6 @@ const QColor Black(0, 0, 0);
 const QColor Red(255, 0, 0);
 const QColor LightGrey(192, 192, 192);
 
-// A copy of a text or password that is wiped when the press ends.
-class SecretText
-{
-public:
-    explicit SecretText(std::u16string&& text) noexcept : m_text(std::move(text))
-    {
-        // A short text moves by copy out of the source's own buffer; clear what stays behind there.
-        secureWipe(text.data(), text.capacity() * sizeof(char16_t));
-    }
-    ~SecretText() { secureWipe(m_text.data(), m_text.size() * sizeof(char16_t)); }
-    SecretText(const SecretText&) = delete;
-    SecretText& operator=(const SecretText&) = delete;
-
-    [[nodiscard]] const std::u16string& text() const noexcept { return m_text; }
-
-private:
-    std::u16string m_text;
-};
-
 // Passes the codec's message on once the busy pointer is gone, so the user answers the box with the
 // normal pointer.
 class NormalPointerBox final : public modAES::MessageBox
@@ -70,7 +52,7 @@ private:
     BusyCursor& m_busy;
 };
 
-QLabel* picture(QWidget* parent, const QString& name, const QString& path, const QString& accessibleName,
+QLabel* picture(QWidget* parent, const QString& name, const char* path, const QString& accessibleName,
                 const QString& description)
 {
     auto* label = new QLabel(parent);
@@ -82,7 +64,7 @@ QLabel* picture(QWidget* parent, const QString& name, const QString& path, const
     return label;
 }
 
-PictureButton* button(QWidget* parent, const QString& name, const QString& face, const QString& accessibleName,
+PictureButton* button(QWidget* parent, const QString& name, const char* face, const QString& accessibleName,
                       const QString& description)
 {
     auto* b = new PictureButton(pictures::load(face, parent->devicePixelRatioF()), accessibleName, parent);
@@ -136,15 +118,38 @@ void frmMain::createControls()
 {
     // Created from back to front: a later control lies over an earlier one where they meet
     // (txtPassword over the last pixel row of Label1).
-    Image1 = picture(this, QStringLiteral("Image1"), pictures::NameBanner, QStringLiteral("ZeNTRaX"),
+    createBanners();
+    createTextBox();
+    createButtons();
+    createPasswordControls();
+    Image3 = picture(this, QStringLiteral("Image3"), assets::CreditsBanner, QStringLiteral("Credits"),
+                     QStringLiteral("Credits banner naming the program's authors, in cyan light"));
+    Image3->setGeometry(320, 232, 300, 20);
+    Image3->hide();
+
+    // Tab order: the text, the password, the mask, Encrypt, Decrypt, Exit, About, and round again.
+    setTabOrder(txtPlain, txtPassword);
+    setTabOrder(txtPassword, chkHide);
+    setTabOrder(chkHide, cmdEncrypt);
+    setTabOrder(cmdEncrypt, cmdDecrypt);
+    setTabOrder(cmdDecrypt, Command1);
+    setTabOrder(Command1, Command2);
+}
+
+void frmMain::createBanners()
+{
+    Image1 = picture(this, QStringLiteral("Image1"), assets::NameBanner, QStringLiteral("ZeNTRaX"),
                      QStringLiteral("The name ZeNTRaX, one letter below the other, in green light"));
     Image1->setGeometry(8, 0, 75, 200);
 
     Image2 =
-        picture(this, QStringLiteral("Image2"), pictures::TitleBanner, QStringLiteral("Advanced Encryption Standard"),
+        picture(this, QStringLiteral("Image2"), assets::TitleBanner, QStringLiteral("Advanced Encryption Standard"),
                 QStringLiteral("Title banner: -=[AES]AdvanceD[AES]EncryptioN[AES]StandarD[AES]=- in red"));
     Image2->setGeometry(176, 0, 355, 15);
+}
 
+void frmMain::createTextBox()
+{
     txtPlain = new PlainTextBox(this);
     txtPlain->setObjectName(QStringLiteral("txtPlain"));
     txtPlain->setAccessibleName(QStringLiteral("Text"));
@@ -152,20 +157,31 @@ void frmMain::createControls()
     txtPlain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setColours(txtPlain, {{QPalette::Base, Black}, {QPalette::Text, LightGrey}});
     txtPlain->setGeometry(104, 16, 513, 185);
+}
 
-    cmdEncrypt = button(this, QStringLiteral("cmdEncrypt"), pictures::EncryptFace, QStringLiteral("Encrypt"),
+void frmMain::createButtons()
+{
+    cmdEncrypt = button(this, QStringLiteral("cmdEncrypt"), assets::EncryptFace, QStringLiteral("Encrypt"),
                         QStringLiteral("Replaces the text by its ciphertext under the password"));
     cmdEncrypt->setGeometry(104, 208, 89, 17);
-    cmdDecrypt = button(this, QStringLiteral("cmdDecrypt"), pictures::DecryptFace, QStringLiteral("Decrypt"),
+    cmdDecrypt = button(this, QStringLiteral("cmdDecrypt"), assets::DecryptFace, QStringLiteral("Decrypt"),
                         QStringLiteral("Replaces the ciphertext by the text it came from"));
     cmdDecrypt->setGeometry(208, 208, 89, 17);
-    Command2 = button(this, QStringLiteral("Command2"), pictures::AboutFace, QStringLiteral("About"),
+    Command2 = button(this, QStringLiteral("Command2"), assets::AboutFace, QStringLiteral("About"),
                       QStringLiteral("Shows the credits for a few seconds"));
     Command2->setGeometry(424, 208, 89, 17);
-    Command1 = button(this, QStringLiteral("Command1"), pictures::ExitFace, QStringLiteral("Exit"),
+    Command1 = button(this, QStringLiteral("Command1"), assets::ExitFace, QStringLiteral("Exit"),
                       QStringLiteral("Ends the program"));
     Command1->setGeometry(528, 208, 89, 17);
 
+    connect(cmdEncrypt, &QPushButton::clicked, this, [this] { cmdEncryptClick(); });
+    connect(cmdDecrypt, &QPushButton::clicked, this, [this] { cmdDecryptClick(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2Click(); });
+}
+
+void frmMain::createPasswordControls()
+{
     Label1 = new QLabel(QStringLiteral("Password:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     setColours(Label1, {{QPalette::WindowText, Red}});
@@ -186,25 +202,7 @@ void frmMain::createControls()
     setColours(chkHide, {{QPalette::Window, Black}, {QPalette::Button, Black}, {QPalette::WindowText, Red}});
     chkHide->setAutoFillBackground(true);
     chkHide->setGeometry(152, 232, 97, 17);
-
-    Image3 = picture(this, QStringLiteral("Image3"), pictures::CreditsBanner, QStringLiteral("Credits"),
-                     QStringLiteral("Credits banner naming the program's authors, in cyan light"));
-    Image3->setGeometry(320, 232, 300, 20);
-    Image3->hide();
-
-    // Tab order: the text, the password, the mask, Encrypt, Decrypt, Exit, About, and round again.
-    setTabOrder(txtPlain, txtPassword);
-    setTabOrder(txtPassword, chkHide);
-    setTabOrder(chkHide, cmdEncrypt);
-    setTabOrder(cmdEncrypt, cmdDecrypt);
-    setTabOrder(cmdDecrypt, Command1);
-    setTabOrder(Command1, Command2);
-
-    connect(cmdEncrypt, &QPushButton::clicked, this, [this] { cmdEncryptClick(); });
-    connect(cmdDecrypt, &QPushButton::clicked, this, [this] { cmdDecryptClick(); });
     connect(chkHide, &QCheckBox::toggled, this, [this] { chkHideClick(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2Click(); });
 }
 
 void frmMain::showEvent(QShowEvent* event)
@@ -227,12 +225,14 @@ std::u16string frmMain::passwordText() const
 void frmMain::cmdEncryptClick()
 {
     BusyCursor busy;
-    const SecretText text(txtPlain->text());
-    const SecretText password(passwordText());
-    if (password.text().empty() || text.text().empty()) {
+    std::u16string text = txtPlain->text();
+    const ScopedTextWipe wipeBoxText(text);
+    std::u16string password = passwordText();
+    const ScopedTextWipe wipePassword(password);
+    if (password.empty() || text.empty()) {
         return;
     }
-    const std::u16string ciphertext = modAES::EncryptToHex(text.text(), password.text());
+    const std::u16string ciphertext = modAES::EncryptToHex(text, password);
     if (!ciphertext.empty()) {
         txtPlain->setText(ciphertext);
     }
@@ -241,15 +241,18 @@ void frmMain::cmdEncryptClick()
 void frmMain::cmdDecryptClick()
 {
     BusyCursor busy;
-    const SecretText text(txtPlain->text());
-    const SecretText password(passwordText());
-    if (password.text().empty() || text.text().empty()) {
+    std::u16string text = txtPlain->text();
+    const ScopedTextWipe wipeBoxText(text);
+    std::u16string password = passwordText();
+    const ScopedTextWipe wipePassword(password);
+    if (password.empty() || text.empty()) {
         return;
     }
     NormalPointerBox box(m_box, busy);
-    const SecretText plaintext(modAES::DecryptFromHex(text.text(), password.text(), box));
-    if (!plaintext.text().empty()) {
-        txtPlain->setText(plaintext.text());
+    std::u16string plaintext = modAES::DecryptFromHex(text, password, box);
+    const ScopedTextWipe wipePlaintext(plaintext);
+    if (!plaintext.empty()) {
+        txtPlain->setText(plaintext);
     }
 }
 

@@ -40,8 +40,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The controls, each function a group of them, in the order they lie from back to front.
     void createControls();
-    void placeControls();
+    void createBanners();
+    void createTextBox();
+    void createButtons();
+    void createPasswordControls();
 
     // The window's eight event handlers.
     void cmdEncryptClick();

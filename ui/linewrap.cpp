@@ -17,9 +17,14 @@ std::size_t longestRun(QStringView text, std::size_t enough) noexcept
         enough);
 }
 
-QTextOption::WrapMode modeFor(std::size_t longestRun) noexcept
+bool holdsLongRun(QStringView text) noexcept
 {
-    return longestRun >= LongRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    return isLongRun(longestRun(text, LongRun));
+}
+
+QTextOption::WrapMode modeFor(bool textHoldsLongRun) noexcept
+{
+    return textHoldsLongRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
 } // namespace zentrax::linewrap

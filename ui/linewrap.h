@@ -49,7 +49,18 @@ template <typename IsBreak>
 // a run reaches enough (the caller only asks whether there is such a run; ciphertext answers at once).
 [[nodiscard]] std::size_t longestRun(QStringView text, std::size_t enough = SIZE_MAX) noexcept;
 
-// The wrap mode for a text whose longest run is longestRun.
-[[nodiscard]] QTextOption::WrapMode modeFor(std::size_t longestRun) noexcept;
+// Whether a run of length code units without a breakable space is long: one such run in the text makes
+// the box wrap anywhere.
+[[nodiscard]] constexpr bool isLongRun(std::size_t length) noexcept
+{
+    return length >= LongRun;
+}
+
+// Whether text holds a long run; it stops measuring at the first one.
+[[nodiscard]] bool holdsLongRun(QStringView text) noexcept;
+
+// The box's wrap mode while its text holds a long run or while it holds none. Every choice of the mode
+// asks this function, so how the box wraps is decided here alone.
+[[nodiscard]] QTextOption::WrapMode modeFor(bool textHoldsLongRun) noexcept;
 
 } // namespace zentrax::linewrap

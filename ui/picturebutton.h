@@ -17,8 +17,6 @@ class PictureButton final : public QPushButton
 public:
     PictureButton(const QPixmap& face, const QString& accessibleName, QWidget* parent);
 
-    [[nodiscard]] const QPixmap& face() const noexcept { return m_face; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,13 +1,16 @@
 #include "pictures.h"
 
+#include "assets.h"
+
 #include <QFileInfo>
 
 namespace zentrax::pictures {
 
-QPixmap load(const QString& path, qreal devicePixelRatio)
+QPixmap load(const char* path, qreal devicePixelRatio)
 {
+    const QString file = QString::fromLatin1(path);
     if (devicePixelRatio > 1.0) {
-        const QFileInfo info(path);
+        const QFileInfo info(file);
         const QString doubled =
             info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1String("@2x.") + info.suffix();
         QPixmap large(doubled);
@@ -16,17 +19,14 @@ QPixmap load(const QString& path, qreal devicePixelRatio)
             return large;
         }
     }
-    return QPixmap(path);
+    return QPixmap(file);
 }
 
 QIcon applicationIcon()
 {
     QIcon icon;
-    for (const QString& path : {Icon, IconPng}) {
-        if (QFileInfo::exists(path)) {
-            icon.addFile(path);
-        }
-    }
+    icon.addFile(QString::fromLatin1(assets::Icon));
+    icon.addFile(QString::fromLatin1(assets::IconPng));
     return icon;
 }
 

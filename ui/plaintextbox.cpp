@@ -37,7 +37,7 @@ PlainTextBox::PlainTextBox(QWidget* parent) : QPlainTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Qt sends contentsChange before the layout hears of the change, so the wrap mode is chosen
     // before the new text is laid out.
-    connect(document(), &QTextDocument::contentsChange, this, &PlainTextBox::contentsChanged);
+    connect(document(), &QTextDocument::contentsChange, this, &PlainTextBox::handleContentsChange);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &PlainTextBox::dropStandInFormat);
 }
 
@@ -53,7 +53,7 @@ void PlainTextBox::setText(std::u16string_view text)
     // Emptied first and given the new text's wrap mode before it holds the text: the old text is not
     // laid out again under a mode chosen for the new one, and the new one is laid out once.
     doc.clear();
-    setWordWrapMode(linewrap::modeFor(plaintext::longestShownRun(text, linewrap::LongRun)));
+    setWordWrapMode(linewrap::modeFor(linewrap::isLongRun(plaintext::longestShownRun(text, linewrap::LongRun))));
     plaintext::write(doc, text);
     doc.setUndoRedoEnabled(true);
     moveCursor(QTextCursor::Start);
@@ -82,13 +82,14 @@ void PlainTextBox::insertFromMimeData(const QMimeData* source)
     // inserted text takes the caret's character format and each CR LF, CR, LF and U+2029 becomes a
     // paragraph break. Changing the wrap mode lays the whole document out again at once, and Qt lays
     // the inserted text out when the edit ends; the mode is therefore changed inside the edit, after
-    // the selection is gone and before the text is in. contentsChanged() still has the last word,
-    // for runs that join across the insertion's ends.
+    // the selection is gone and before the text is in. The inserted text alone can only tell that the
+    // box will hold a long run; handleContentsChange() has the last word, for runs that join across
+    // the insertion's ends and for the rest of the document.
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    if (linewrap::longestRun(text, linewrap::LongRun) >= linewrap::LongRun) {
-        setWordWrapMode(QTextOption::WrapAnywhere);
+    if (linewrap::holdsLongRun(text)) {
+        setWordWrapMode(linewrap::modeFor(true));
     }
     cursor.insertText(text);
     cursor.endEditBlock();
@@ -96,14 +97,14 @@ void PlainTextBox::insertFromMimeData(const QMimeData* source)
     ensureCursorVisible();
 }
 
-void PlainTextBox::contentsChanged(int position, int /*charsRemoved*/, int charsAdded)
+void PlainTextBox::handleContentsChange(int position, int /*charsRemoved*/, int charsAdded)
 {
     const QTextDocument& doc = *document();
     const int last = std::clamp(position + charsAdded, 0, std::max(0, doc.characterCount() - 1));
     const QTextBlock end = doc.findBlock(last);
     for (QTextBlock block = doc.findBlock(position); block.isValid(); block = block.next()) {
-        const bool longRun = block.length() > static_cast<int>(linewrap::LongRun) &&
-                             linewrap::longestRun(block.text(), linewrap::LongRun) >= linewrap::LongRun;
+        const bool longRun =
+            block.length() > static_cast<int>(linewrap::LongRun) && linewrap::holdsLongRun(block.text());
         if (longRun != (block.userData() != nullptr)) {
             block.setUserData(longRun ? new LongRunMark(m_longRunParagraphs) : nullptr);
             // Qt frees a paragraph's glyphs and character attributes after laying it out and after
@@ -121,8 +122,7 @@ void PlainTextBox::contentsChanged(int position, int /*charsRemoved*/, int chars
 
 void PlainTextBox::chooseWrapMode()
 {
-    const QTextOption::WrapMode mode =
-        *m_longRunParagraphs > 0 ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const QTextOption::WrapMode mode = linewrap::modeFor(*m_longRunParagraphs > 0);
     if (wordWrapMode() != mode) {
         setWordWrapMode(mode);
     }

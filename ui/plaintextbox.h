@@ -35,7 +35,9 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    void contentsChanged(int position, int charsRemoved, int charsAdded);
+    // Connected to QTextDocument::contentsChange: marks the paragraphs the change touched that hold a
+    // long run and chooses the wrap mode.
+    void handleContentsChange(int position, int charsRemoved, int charsAdded);
     void dropStandInFormat();
     void chooseWrapMode();
 

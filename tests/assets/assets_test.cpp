@@ -93,11 +93,6 @@ QString twiceOf(const char* path)
     return twice.insert(twice.lastIndexOf(u'.'), QStringLiteral("@2x"));
 }
 
-constexpr const char* AllPictures[] = {zentrax::assets::AboutFace,    zentrax::assets::ExitFace,
-                                       zentrax::assets::DecryptFace,  zentrax::assets::EncryptFace,
-                                       zentrax::assets::TitleBanner,  zentrax::assets::NameBanner,
-                                       zentrax::assets::CreditsBanner};
-
 class Picture : public ::testing::TestWithParam<PictureCase>
 {
 };
@@ -191,7 +186,7 @@ TEST_P(Picture, twiceAsLargeVariantIsTheSameDrawing)
     const QImage halved = load(twiceOf(c.path)).scaled(c.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const double own = correlation(single, halved);
     EXPECT_GT(own, 0.7);
-    for (const char* other : AllPictures) {
+    for (const char* other : zentrax::assets::Pictures) {
         const QImage o = load(QString::fromLatin1(other));
         if (std::string_view(other) != c.path && o.size() == single.size()) {
             EXPECT_GT(own, correlation(o, halved)) << "against " << other;
@@ -211,12 +206,16 @@ INSTANTIATE_TEST_SUITE_P(Assets, Picture, ::testing::Values(
     [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
 // clang-format on
 
-TEST(ResourcePaths, areTheOnesTheWindowLoads)
+// The window loads its pictures by these paths; each one, and its 2x variant, is in the resources.
+TEST(ResourcePaths, allOpenInTheResources)
 {
-    for (const char* path : {":/assets/zentrax.ico", ":/assets/zentrax.png", ":/assets/about.jpg", ":/assets/exit.jpg",
-                             ":/assets/decrypt.jpg", ":/assets/encrypt.jpg", ":/assets/title.jpg", ":/assets/name.jpg",
-                             ":/assets/credits.jpg"})
+    for (const char* path : {zentrax::assets::Icon, zentrax::assets::IconPng}) {
         EXPECT_TRUE(QFile::exists(QString::fromLatin1(path))) << path;
+    }
+    for (const char* path : zentrax::assets::Pictures) {
+        EXPECT_TRUE(QFile::exists(QString::fromLatin1(path))) << path;
+        EXPECT_TRUE(QFile::exists(twiceOf(path))) << path;
+    }
 }
 
 // A button (89 x 17) shows its face (100 x 20) centred and cuts the rest: nothing lit may lie in the

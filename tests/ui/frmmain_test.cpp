@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,11 +32,6 @@ namespace zentrax::testing {
 namespace {
 
 using modAES::EncryptToHex;
-
-bool picturesBuiltIn()
-{
-    return QFile::exists(QStringLiteral(":/assets/encrypt.jpg"));
-}
 
 // Whether some pixel of image inside area is close to colour (text is drawn antialiased).
 bool hasPixelNear(const QImage& image, const QRect& area, const QColor& colour, int tolerance)
@@ -82,9 +76,6 @@ TEST_F(WindowTest, isABorderlessFixedBlackWindowCentredOnTheScreen)
 
 TEST_F(WindowTest, iconHasBothSizes)
 {
-    if (!picturesBuiltIn()) {
-        GTEST_SKIP() << "built without the pictures";
-    }
     const QList<QSize> sizes = window->windowIcon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(16, 16)));
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
@@ -197,9 +188,6 @@ TEST_F(WindowTest, controlsHaveTheirColours)
 
 TEST_F(WindowTest, picturesHaveTheirSizes)
 {
-    if (!picturesBuiltIn()) {
-        GTEST_SKIP() << "built without the pictures";
-    }
     const std::pair<const char*, QSize> pictures[] = {
         {"Image1", {75, 200}}, {"Image2", {355, 15}}, {"Image3", {300, 20}}};
     for (const auto& [name, size] : pictures) {

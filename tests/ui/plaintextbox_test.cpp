@@ -43,8 +43,11 @@ TEST(LineWrap, measuresTheLongestRunBetweenBreakableSpaces)
     for (const RunCase& c : cases) {
         EXPECT_EQ(linewrap::longestRun(qtext(c.text)), c.longest) << c.name;
     }
-    EXPECT_EQ(linewrap::modeFor(LongRun - 1), QTextOption::WrapAtWordBoundaryOrAnywhere);
-    EXPECT_EQ(linewrap::modeFor(LongRun), QTextOption::WrapAnywhere);
+    EXPECT_FALSE(
+        linewrap::holdsLongRun(qtext(std::u16string(LongRun - 1, u'F') + u" " + std::u16string(LongRun - 1, u'F'))));
+    EXPECT_TRUE(linewrap::holdsLongRun(qtext(u"ab " + std::u16string(LongRun, u'F'))));
+    EXPECT_EQ(linewrap::modeFor(false), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EXPECT_EQ(linewrap::modeFor(true), QTextOption::WrapAnywhere);
 }
 
 TEST(LineWrap, theRunOfAWrittenTextIsTheRunItShows)
