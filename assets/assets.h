@@ -7,7 +7,10 @@
 namespace zentrax::assets {
 
 inline constexpr char Icon[] = ":/assets/zentrax.ico";          // 16 colours, 32 x 32 and 16 x 16
-inline constexpr char IconPng[] = ":/assets/zentrax.png";       // 256 x 256, for platforms that take PNG
+// The icon as PNG files of 16, 32, 48, 64, 128 and 256 pixels, for platforms and desktops that take
+// PNG; the same files are installed into the desktop's icon theme.
+inline constexpr int IconSizes[] = {16, 32, 48, 64, 128, 256};
+inline constexpr char IconPngPattern[] = ":/assets/zentrax-%1.png"; // %1: one of IconSizes
 inline constexpr char AboutFace[] = ":/assets/about.jpg";       // 100 x 20
 inline constexpr char ExitFace[] = ":/assets/exit.jpg";         // 100 x 20
 inline constexpr char DecryptFace[] = ":/assets/decrypt.jpg";   // 100 x 20

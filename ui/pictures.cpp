@@ -25,8 +25,9 @@ QPixmap load(const char* path, qreal devicePixelRatio)
 QIcon applicationIcon()
 {
     QIcon icon;
-    icon.addFile(QString::fromLatin1(assets::Icon));
-    icon.addFile(QString::fromLatin1(assets::IconPng));
+    for (const int size : assets::IconSizes) {
+        icon.addFile(QString::fromLatin1(assets::IconPngPattern).arg(size), QSize(size, size));
+    }
     return icon;
 }
 

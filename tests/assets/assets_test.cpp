@@ -1,5 +1,6 @@
 // The pictures and the icon in the resources: exact sizes, JPEG pictures with their 2x variants, a
-// 16-colour icon in two sizes, and lettering that is there, in its colour, where the window shows it.
+// 16-colour icon in two sizes and the same icon as PNG in six, and lettering that is there, in its
+// colour, where the window shows it.
 #include "assets.h"
 
 #include <QFile>
@@ -209,9 +210,11 @@ INSTANTIATE_TEST_SUITE_P(Assets, Picture, ::testing::Values(
 // The window loads its pictures by these paths; each one, and its 2x variant, is in the resources.
 TEST(ResourcePaths, allOpenInTheResources)
 {
-    for (const char* path : {zentrax::assets::Icon, zentrax::assets::IconPng}) {
-        EXPECT_TRUE(QFile::exists(QString::fromLatin1(path))) << path;
+    for (const int size : zentrax::assets::IconSizes) {
+        const QString path = QString::fromLatin1(zentrax::assets::IconPngPattern).arg(size);
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
     }
+    EXPECT_TRUE(QFile::exists(QString::fromLatin1(zentrax::assets::Icon)));
     for (const char* path : zentrax::assets::Pictures) {
         EXPECT_TRUE(QFile::exists(QString::fromLatin1(path))) << path;
         EXPECT_TRUE(QFile::exists(twiceOf(path))) << path;
@@ -297,66 +300,112 @@ TEST(Icon, holdsA32AndA16PixelImageOf16Colours)
     }
 }
 
-// The grid's lines run across the whole screen, so the green pixels' bounding box is the screen; the
-// wave crosses it from side to side, so white shows in nearly every column inside that box.
+// The icon's design, checked on one image of it: a grey-framed screen with a green grid and a white
+// wave, every edge on whole pixels. The grid's lines run across the whole screen, so the green pixels'
+// bounding box is the screen; the wave crosses it from side to side, so white shows in nearly every
+// column inside that box. Outside the screen only the palette's black, grey, silver and white may
+// appear, fully opaque or fully transparent: a frame scaled off the pixel grid would blur into other
+// shades there.
+void expectIconDesign(const QImage& image)
+{
+    const QRgb black = qRgb(0, 0, 0), silver = qRgb(192, 192, 192), grey = qRgb(128, 128, 128),
+               gridGreen = qRgb(0, 128, 0), white = qRgb(255, 255, 255);
+    ASSERT_EQ(image.width(), image.height());
+    int transparent = 0, frame = 0;
+    QRect screen;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            ASSERT_TRUE(qAlpha(p) == 0 || qAlpha(p) == 255) << x << "," << y;
+            transparent += qAlpha(p) == 0 ? 1 : 0;
+            frame += p == silver || p == grey ? 1 : 0;
+            if (p == gridGreen)
+                screen |= QRect(x, y, 1, 1);
+        }
+    }
+    EXPECT_GT(transparent, 0); // the corners are left to the desktop
+    EXPECT_GT(frame, image.width() * image.height() / 8);
+    // The screen takes a good part of the icon, and the frame lies round it on every side.
+    EXPECT_GE(screen.width(), image.width() / 2);
+    EXPECT_GE(screen.height(), image.height() / 3);
+    for (const QPoint outside :
+         {QPoint(screen.left() - 1, screen.center().y()), QPoint(screen.right() + 1, screen.center().y()),
+          QPoint(screen.center().x(), screen.top() - 1), QPoint(screen.center().x(), screen.bottom() + 1)}) {
+        const QRgb p = image.pixel(outside);
+        EXPECT_TRUE(p == silver || p == grey || p == white) << outside.x() << "," << outside.y();
+    }
+    int offPalette = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const bool palette = qAlpha(p) == 0 || p == black || p == grey || p == silver || p == white;
+            offPalette += !screen.contains(x, y) && !palette ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(offPalette, 0);
+    // The smooth wave of the large sizes is white in its core; the palette images' wave is white.
+    const QRect inside = screen.adjusted(1, 1, -1, -1);
+    int waveColumns = 0;
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        bool wave = false;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const QRgb p = image.pixel(x, y);
+            wave = wave || std::min({qRed(p), qGreen(p), qBlue(p)}) >= 224;
+        }
+        waveColumns += wave ? 1 : 0;
+    }
+    EXPECT_GE(waveColumns, inside.width() * 9 / 10);
+}
+
 TEST(Icon, showsAGreyFramedScreenWithAGreenGridAndAWhiteWave)
 {
-    const QRgb silver = qRgb(192, 192, 192), grey = qRgb(128, 128, 128), gridGreen = qRgb(0, 128, 0),
-               white = qRgb(255, 255, 255);
     QImageReader reader(QString::fromLatin1(zentrax::assets::Icon));
     ASSERT_EQ(reader.imageCount(), 2);
     std::vector<int> sizes;
     do {
         const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-        ASSERT_EQ(image.width(), image.height());
         sizes.push_back(image.width());
         SCOPED_TRACE("size " + std::to_string(image.width()));
-        int transparent = 0, frame = 0;
-        QRect screen;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                ASSERT_TRUE(qAlpha(p) == 0 || qAlpha(p) == 255);
-                transparent += qAlpha(p) == 0 ? 1 : 0;
-                frame += p == silver || p == grey ? 1 : 0;
-                if (p == gridGreen)
-                    screen |= QRect(x, y, 1, 1);
-            }
-        }
-        EXPECT_GT(transparent, 0); // the mask leaves the corners to the desktop
-        EXPECT_GT(frame, image.width() * image.height() / 8);
-        // The screen takes a good part of the icon, and the frame lies round it on every side.
-        EXPECT_GE(screen.width(), image.width() / 2);
-        EXPECT_GE(screen.height(), image.height() / 3);
-        for (const QPoint outside :
-             {QPoint(screen.left() - 1, screen.center().y()), QPoint(screen.right() + 1, screen.center().y()),
-              QPoint(screen.center().x(), screen.top() - 1), QPoint(screen.center().x(), screen.bottom() + 1)}) {
-            const QRgb p = image.pixel(outside);
-            EXPECT_TRUE(p == silver || p == grey || p == white) << outside.x() << "," << outside.y();
-        }
-        const QRect inside = screen.adjusted(1, 1, -1, -1);
-        int waveColumns = 0;
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            bool wave = false;
-            for (int y = inside.top(); y <= inside.bottom(); ++y)
-                wave = wave || image.pixel(x, y) == white;
-            waveColumns += wave ? 1 : 0;
-        }
-        EXPECT_GE(waveColumns, inside.width() * 9 / 10);
+        expectIconDesign(image);
     } while (reader.jumpToNextImage());
     EXPECT_EQ(sizes, (std::vector<int>{32, 16}));
 }
 
-TEST(Icon, hasAPngForPlatformsThatTakeOne)
+QImage iconPng(int size)
 {
-    QImageReader reader(QString::fromLatin1(zentrax::assets::IconPng));
-    EXPECT_EQ(reader.format(), "png");
-    const QImage image = reader.read();
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.width(), image.height());
-    EXPECT_GE(image.width(), 32);
-    EXPECT_TRUE(image.hasAlphaChannel());
+    QImageReader reader(QString::fromLatin1(zentrax::assets::IconPngPattern).arg(size));
+    EXPECT_EQ(reader.format(), "png") << size;
+    return reader.read().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(Icon, comesAsAPngOfEveryThemeSizeWithSharpEdges)
+{
+    for (const int size : zentrax::assets::IconSizes) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        const QImage image = iconPng(size);
+        ASSERT_EQ(image.size(), QSize(size, size));
+        expectIconDesign(image);
+    }
+}
+
+// Each PNG, brought to 32 pixels, matches the 32-pixel image of the .ico closely, and far better than
+// the same image upside down does, so no size drifted to another drawing. The 16-pixel layout is fitted
+// by hand (its frame takes the top row, its grid has two lines a way), so it matches least: 0.65, where
+// 48 gives 0.91 and the multiples of 32 give 0.99.
+TEST(Icon, isTheSameDrawingAtEverySize)
+{
+    QImageReader reader(QString::fromLatin1(zentrax::assets::Icon));
+    const QImage reference = reader.read().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(reference.size(), QSize(32, 32));
+    for (const int size : zentrax::assets::IconSizes) {
+        const QImage image = iconPng(size)
+                                 .convertToFormat(QImage::Format_RGB32)
+                                 .scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double own = correlation(reference, image);
+        EXPECT_GT(own, 0.6) << size;
+        EXPECT_GT(own, correlation(reference.mirrored(false, true), image) + 0.3) << size;
+    }
 }
 
 } // namespace

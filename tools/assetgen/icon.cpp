@@ -53,6 +53,13 @@ const IconLayout Layout16{
     {5, 10}, {4, 7},
     6.0, 2.5, 1.0, 1.0,
     QRect(QPoint(5, 11), QPoint(10, 13)), QRect(QPoint(2, 13), QPoint(13, 15))};
+// The 32-pixel layout at one and a half times, each edge put on a whole pixel by hand so both sides of
+// the frame, the grid's margins and the stand keep the 32-pixel proportions.
+const IconLayout Layout48{
+    48, QRect(QPoint(0, 2), QPoint(47, 37)), QRect(QPoint(6, 6), QPoint(41, 33)), QRect(QPoint(7, 7), QPoint(40, 32)),
+    {11, 17, 23, 29, 35}, {13, 19, 25},
+    20.0, 8.0, 1.0, 3.0,
+    QRect(QPoint(18, 37), QPoint(29, 41)), QRect(QPoint(9, 41), QPoint(38, 47))};
 // clang-format on
 
 // Light on the top and left edges of r, shadow on the bottom and right ones.
@@ -148,9 +155,17 @@ void drawIcon(QPainter& p, const IconLayout& l, bool antialiased)
         plotWave(p, l);
 }
 
+// The layout drawn at size pixels: the one of that size, or the 32-pixel one for its multiples.
 const IconLayout& layoutFor(int size)
 {
-    return size == 16 ? Layout16 : Layout32;
+    switch (size) {
+    case 16:
+        return Layout16;
+    case 48:
+        return Layout48;
+    default:
+        return Layout32;
+    }
 }
 
 int nearestEntry(QRgb colour)
@@ -183,8 +198,7 @@ IndexedImage indexed(const QImage& image)
     return out;
 }
 
-} // namespace
-
+// The icon's 16-colour image at 32 or 16 pixels, as the .ico holds it.
 QImage iconPixels(int size)
 {
     const IconLayout& layout = layoutFor(size);
@@ -195,13 +209,21 @@ QImage iconPixels(int size)
     return image;
 }
 
+} // namespace
+
 QImage iconImage(int size)
 {
+    // At 16 and 32 pixels a smooth wave would only blur: those are the palette images themselves.
+    if (size == 16 || size == 32)
+        return iconPixels(size);
+    const IconLayout& layout = layoutFor(size);
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.scale(static_cast<double>(size) / Layout32.size, static_cast<double>(size) / Layout32.size);
-    drawIcon(p, Layout32, true);
+    // A whole-number scale, so every edge but the wave's still falls on a pixel boundary.
+    const int scale = size / layout.size;
+    p.scale(scale, scale);
+    drawIcon(p, layout, true);
     return image;
 }
 

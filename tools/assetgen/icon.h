@@ -1,5 +1,6 @@
 // The program's icon: a grey-framed screen with a green grid and a white wave, drawn from one layout
-// per size in the 16 colours of the classic Windows palette.
+// per size on whole pixels, in the 16 colours of the classic Windows palette (the wave of the large
+// PNG sizes is smoothed).
 #pragma once
 
 #include "icowriter.h"
@@ -14,9 +15,11 @@ extern const Palette16 WindowsPalette;
 // The icon as an .ico file: a 32 x 32 and a 16 x 16 image, 4 bits a pixel.
 [[nodiscard]] QByteArray iconFile();
 
-// The 32 x 32 design drawn at size x size pixels (a multiple of 32), antialiased, in full colour with
-// alpha, for platforms that take a PNG icon.
-[[nodiscard]] QImage iconImage(int size);
+// The sizes the icon comes in as PNG files, in pixels: the desktop's usual icon-theme sizes.
+inline constexpr int IconSizes[] = {16, 32, 48, 64, 128, 256};
 
-// The icon's 16-colour image at 32 or 16 pixels, as the .ico holds it, for previews.
-[[nodiscard]] QImage iconPixels(int size);
+// The icon at size x size pixels (one of IconSizes), in full colour with alpha, for platforms and
+// desktops that take PNG icons. Every size is the same design with its edges on whole pixels: 16 and 32
+// are the palette images themselves, 48 has a layout of its own, and the larger sizes are the 32-pixel
+// layout at a whole-number scale with the wave drawn as a smooth stroke.
+[[nodiscard]] QImage iconImage(int size);

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -74,7 +75,8 @@ int main(int argc, char** argv)
     std::printf("font: %s\n", qPrintable(fontFamilyInUse()));
 
     bool ok = writeFile(out.filePath(QStringLiteral("zentrax.ico")), iconFile());
-    ok = saveImage(iconImage(256), out.filePath(QStringLiteral("zentrax.png"))) && ok;
+    for (const int size : IconSizes)
+        ok = saveImage(iconImage(size), out.filePath(QStringLiteral("zentrax-%1.png").arg(size))) && ok;
     for (const Picture& picture : pictures()) {
         const QImage single = picture.draw(1);
         const QImage twice = picture.draw(2);
@@ -90,9 +92,14 @@ int main(int argc, char** argv)
         }
     }
     if (!previews.isEmpty()) {
-        const QString base = QDir(previews).filePath(QStringLiteral("zentrax"));
-        ok = saveImage(enlarged(iconPixels(32), 8), base + QStringLiteral("-32.png")) && ok;
-        ok = saveImage(enlarged(iconPixels(16), 16), base + QStringLiteral("-16.png")) && ok;
+        // Every icon size blown up to 256 pixels or more, whole pixels kept, to check each edge is sharp.
+        for (const int size : IconSizes) {
+            const QString preview = QDir(previews).filePath(QStringLiteral("zentrax-%1.png").arg(size));
+            ok = saveImage(enlarged(QImage(out.filePath(QStringLiteral("zentrax-%1.png").arg(size))),
+                                    std::max(1, 256 / size)),
+                           preview) &&
+                 ok;
+        }
     }
     return ok ? 0 : 1;
 }
