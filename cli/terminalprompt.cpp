@@ -8,6 +8,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <QByteArrayView>
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -77,65 +79,15 @@ std::optional<QByteArray> askPasswordOnTerminal()
 
 namespace {
 
-// While echo is off, a signal that ends the program first puts the terminal back as it was.
+constexpr char Prompt[] = "Password: ";
+constexpr std::size_t PromptLength = sizeof Prompt - 1;
+
+// While the prompt waits, the signal handlers below work on these; nothing else writes them then.
 int g_terminal = -1;
-termios g_savedTerminal{};
-
-// The signals a user or the system sends to end a program waiting at a prompt.
-constexpr int EndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
-extern "C" void restoreTerminalAndEnd(int signalNumber)
-{
-    // tcsetattr and raise are async-signal-safe; SA_RESETHAND made the default action current again.
-    tcsetattr(g_terminal, TCSANOW, &g_savedTerminal);
-    raise(signalNumber);
-}
-
-// The terminal with echo off for the lifetime of the object.
-class QuietTerminal
-{
-public:
-    explicit QuietTerminal(int terminal) noexcept
-    {
-        if (tcgetattr(terminal, &g_savedTerminal) != 0) {
-            return;
-        }
-        g_terminal = terminal;
-        struct sigaction action = {};
-        action.sa_handler = restoreTerminalAndEnd;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(EndingSignals); ++i) {
-            sigaction(EndingSignals[i], &action, &m_previous[i]);
-        }
-        termios quiet = g_savedTerminal;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
-        quiet.c_lflag |= ICANON;
-        // TCSAFLUSH drops what was typed before the prompt, so it cannot be taken for the password.
-        m_quiet = tcsetattr(terminal, TCSAFLUSH, &quiet) == 0;
-    }
-
-    ~QuietTerminal()
-    {
-        if (g_terminal < 0) {
-            return;
-        }
-        tcsetattr(g_terminal, TCSAFLUSH, &g_savedTerminal);
-        for (std::size_t i = 0; i < std::size(EndingSignals); ++i) {
-            sigaction(EndingSignals[i], &m_previous[i], nullptr);
-        }
-        g_terminal = -1;
-    }
-
-    QuietTerminal(const QuietTerminal&) = delete;
-    QuietTerminal& operator=(const QuietTerminal&) = delete;
-
-    [[nodiscard]] bool isQuiet() const noexcept { return m_quiet; }
-
-private:
-    struct sigaction m_previous[std::size(EndingSignals)]{};
-    bool m_quiet = false;
-};
+termios g_savedTerminal{}; // the terminal as the prompt found it
+termios g_quietTerminal{}; // the same with echo off
+// Counts the times the prompt was stopped and resumed, so the reading loop starts the line afresh.
+volatile std::sig_atomic_t g_resumes = 0;
 
 void writeAll(int fd, const char* text, std::size_t size) noexcept
 {
@@ -151,6 +103,127 @@ void writeAll(int fd, const char* text, std::size_t size) noexcept
         size -= static_cast<std::size_t>(written);
     }
 }
+
+// Only async-signal-safe calls in the two handlers: tcsetattr, write, sigaction, sigprocmask, raise.
+
+extern "C" void restoreTerminalAndEnd(int signalNumber)
+{
+    tcsetattr(g_terminal, TCSANOW, &g_savedTerminal);
+    // The prompt's line has no line feed yet; without one the shell's prompt would follow on it.
+    writeAll(g_terminal, "\n", 1);
+    raise(signalNumber); // SA_RESETHAND made the default action current again
+}
+
+// Ctrl-Z: the shell takes the terminal back while the program is stopped, and on fg hands it back with
+// its own settings, echo on. So stop with the terminal as it was, and on resuming turn echo off again
+// and ask again (the terminal dropped the half-typed line when it sent the signal).
+extern "C" void stopAndAskAgain(int)
+{
+    const int savedErrno = errno;
+    tcsetattr(g_terminal, TCSANOW, &g_savedTerminal);
+    struct sigaction defaultAction = {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    struct sigaction ours = {};
+    sigaction(SIGTSTP, &defaultAction, &ours);
+    // Pending while this handler runs; once unblocked it takes its default action and stops the program
+    // here. sigprocmask returns after the continue.
+    raise(SIGTSTP);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    tcsetattr(g_terminal, TCSAFLUSH, &g_quietTerminal);
+    writeAll(g_terminal, Prompt, PromptLength);
+    g_resumes = g_resumes + 1;
+    errno = savedErrno;
+}
+
+// The signals the prompt's handlers look after: those a user or the system sends to end a program
+// waiting at a prompt, and the stop from the keyboard.
+constexpr int HandledSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP};
+
+sigset_t handledSignals() noexcept
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signalNumber : HandledSignals) {
+        sigaddset(&set, signalNumber);
+    }
+    return set;
+}
+
+// Holds the handled signals back for the lifetime of the object, so they find the terminal and the
+// handlers in step.
+class SignalsHeld
+{
+public:
+    SignalsHeld() noexcept
+    {
+        const sigset_t set = handledSignals();
+        sigprocmask(SIG_BLOCK, &set, &m_previous);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &m_previous, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_previous{};
+};
+
+// The terminal with echo off, and the handlers above, for the lifetime of the object.
+class QuietTerminal
+{
+public:
+    explicit QuietTerminal(int terminal) noexcept
+    {
+        const SignalsHeld held;
+        if (tcgetattr(terminal, &g_savedTerminal) != 0) {
+            return;
+        }
+        g_quietTerminal = g_savedTerminal;
+        g_quietTerminal.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+        g_quietTerminal.c_lflag |= ICANON;
+        g_terminal = terminal;
+        for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
+            struct sigaction action = {};
+            action.sa_handler = HandledSignals[i] == SIGTSTP ? stopAndAskAgain : restoreTerminalAndEnd;
+            action.sa_flags = HandledSignals[i] == SIGTSTP ? 0 : SA_RESETHAND;
+            sigemptyset(&action.sa_mask);
+            sigaction(HandledSignals[i], nullptr, &m_previous[i]);
+            // A signal the program was started with ignored (a background job of a script) stays so.
+            if (m_previous[i].sa_handler != SIG_IGN) {
+                sigaction(HandledSignals[i], &action, nullptr);
+            }
+        }
+        // TCSAFLUSH drops what was typed before the prompt, so it cannot be taken for the password.
+        m_quiet = tcsetattr(terminal, TCSAFLUSH, &g_quietTerminal) == 0;
+    }
+
+    ~QuietTerminal()
+    {
+        if (g_terminal < 0) {
+            return;
+        }
+        // A signal that comes now waits until the terminal is back and the handlers are gone.
+        const SignalsHeld held;
+        tcsetattr(g_terminal, TCSAFLUSH, &g_savedTerminal);
+        for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
+            sigaction(HandledSignals[i], &m_previous[i], nullptr);
+        }
+        g_terminal = -1;
+    }
+
+    QuietTerminal(const QuietTerminal&) = delete;
+    QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+    [[nodiscard]] bool isQuiet() const noexcept { return m_quiet; }
+
+private:
+    struct sigaction m_previous[std::size(HandledSignals)]{};
+    bool m_quiet = false;
+};
 
 } // namespace
 
@@ -168,12 +241,20 @@ std::optional<QByteArray> askPasswordOnTerminal()
             close(terminal);
             return std::nullopt;
         }
-        writeAll(terminal, "Password: ", 10);
-        // Reserved up front so that growing the line does not leave copies of it in freed memory.
-        line.reserve(1024);
-        char c = 0;
+        writeAll(terminal, Prompt, PromptLength);
+        // Reserved up front so that growing the line does not leave copies of it in freed memory; a
+        // terminal's line holds at most 4095 characters and its line feed (Linux).
+        line.reserve(4096);
+        // In canonical mode a read gives at most one line, so a block never reaches past the line feed.
+        char block[256];
+        const ScopedWipe wipeBlock(block);
         for (;;) {
-            const ssize_t got = read(terminal, &c, 1);
+            const std::sig_atomic_t resumes = g_resumes;
+            const ssize_t got = read(terminal, block, sizeof block);
+            if (g_resumes != resumes) {
+                wipeText(line); // typed before the stop, and asked for again
+                line.clear();
+            }
             if (got < 0 && errno == EINTR) {
                 continue;
             }
@@ -181,12 +262,13 @@ std::optional<QByteArray> askPasswordOnTerminal()
                 ok = false;
                 break;
             }
-            if (got == 0 || c == '\n') {
+            const auto size = static_cast<qsizetype>(got);
+            const qsizetype end = QByteArrayView(block, size).indexOf('\n');
+            line.append(block, end < 0 ? size : end);
+            if (got == 0 || end >= 0) {
                 break;
             }
-            line += c;
         }
-        c = 0;
         // The line feed the user typed was not echoed; this one ends the prompt's line.
         writeAll(terminal, "\n", 1);
     }

@@ -65,6 +65,66 @@ bool drain(int fd, std::string& text)
     return got < 0 && (errno == EINTR || errno == EAGAIN);
 }
 
+// The stand-in shell: runs program as its foreground job on terminal, and on every stop writes 'E'
+// (echo on) or 'Q' (echo off) to report before it continues the job. Ends as the job ended. Only
+// async-signal-safe calls, as it runs between fork and execve.
+[[noreturn]] void runAsJob(int terminal, const char* program, char* const* argv, char* const* envp, int report)
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGTTOU, &action, nullptr); // a shell takes its terminal back from the background
+    termios shellSettings{};
+    tcgetattr(terminal, &shellSettings);
+    const pid_t job = fork();
+    if (job < 0) {
+        _exit(126);
+    }
+    action.sa_handler = SIG_DFL;
+    if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(terminal, getpid());
+        sigaction(SIGTTOU, &action, nullptr);
+        execve(program, argv, envp);
+        _exit(127);
+    }
+    setpgid(job, job); // both sides, so neither runs ahead of the other
+    tcsetpgrp(terminal, job);
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) != job) {
+            _exit(126);
+        }
+        if (WIFSTOPPED(status)) {
+            termios settings{};
+            const char echo = tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0 ? 'E' : 'Q';
+            if (write(report, &echo, 1) != 1) {
+                _exit(126);
+            }
+            tcsetpgrp(terminal, getpgrp());
+            tcsetattr(terminal, TCSADRAIN, &shellSettings);
+            tcsetpgrp(terminal, job);
+            kill(-job, SIGCONT);
+            continue;
+        }
+        if (WIFSIGNALED(status)) {
+            sigaction(WTERMSIG(status), &action, nullptr);
+            raise(WTERMSIG(status));
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+    }
+}
+
+std::size_t occurrences(std::string_view text, std::string_view part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 ChildResult runChild(const std::string& program, const ChildRun& run)
@@ -89,10 +149,11 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
     }
     envp.push_back(nullptr);
 
-    Fd inRead, inWrite, outRead, outWrite, errRead, errWrite, master, slave;
+    Fd inRead, inWrite, outRead, outWrite, errRead, errWrite, reportRead, reportWrite, master, slave;
     makePipe(inRead, inWrite);
     makePipe(outRead, outWrite);
     makePipe(errRead, errWrite);
+    makePipe(reportRead, reportWrite);
     std::string terminalPath;
     if (run.withTerminal) {
         master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -119,11 +180,20 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
         defaultAction.sa_handler = SIG_DFL;
         sigaction(SIGPIPE, &defaultAction, nullptr);
         setsid(); // no controlling terminal, unless the next open gives it one
-        if (run.withTerminal && open(terminalPath.c_str(), O_RDWR | O_CLOEXEC) < 0) {
+        const int terminal = run.withTerminal ? open(terminalPath.c_str(), O_RDWR | O_CLOEXEC) : -1;
+        if (run.withTerminal && terminal < 0) {
             _exit(126);
         }
         if (dup2(inRead.get(), 0) < 0 || dup2(outWrite.get(), 1) < 0 || dup2(errWrite.get(), 2) < 0) {
             _exit(126);
+        }
+        if (run.withTerminal && run.asJob) {
+            // The shell does not exec, so close-on-exec does not close these: the test's ends of the
+            // pipes, which would keep the job's standard input from ending.
+            for (const int fd : {inWrite.get(), outRead.get(), errRead.get(), reportRead.get(), master.get()}) {
+                close(fd);
+            }
+            runAsJob(terminal, program.c_str(), argv.data(), envp.data(), reportWrite.get());
         }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
@@ -131,11 +201,12 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
     inRead.reset();
     outWrite.reset();
     errWrite.reset();
+    reportWrite.reset();
     fcntl(inWrite.get(), F_SETFL, O_NONBLOCK);
 
     ChildResult result;
     std::size_t written = 0;
-    bool typed = false;
+    std::size_t typed = 0;
     bool outOpen = true;
     bool errOpen = true;
     if (run.input.empty()) {
@@ -172,8 +243,12 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
         if (fds[3].revents != 0 && !drain(master.get(), result.terminal)) {
             master.reset();
         }
-        if (!typed && master.get() >= 0 && result.terminal.find(Prompt) != std::string::npos) {
-            typed = write(master.get(), run.typed.data(), run.typed.size()) == static_cast<ssize_t>(run.typed.size());
+        if (typed < run.typed.size() && master.get() >= 0 && occurrences(result.terminal, Prompt) > typed) {
+            const std::string& line = run.typed[typed];
+            if (write(master.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+                throw std::runtime_error("cannot type on the pseudo-terminal");
+            }
+            ++typed;
         }
     }
     int status = 0;
@@ -184,6 +259,12 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
         if (poll(&fd, 1, 0) <= 0 || !drain(master.get(), result.terminal)) {
             break;
         }
+    }
+    std::string reports;
+    while (drain(reportRead.get(), reports)) {
+    }
+    for (const char report : reports) {
+        result.echoWhenStopped.push_back(report == 'E');
     }
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.signalNumber = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

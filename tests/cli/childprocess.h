@@ -1,6 +1,7 @@
 // Runs a program as a child process for the end-to-end tests: chosen arguments and environment,
 // bytes on its standard input, its standard output and standard error captured, and optionally a
-// pseudo-terminal as its controlling terminal on which a line is typed once it asks for one.
+// pseudo-terminal as its controlling terminal on which lines are typed when it asks for them, where it
+// may run as a job of a stand-in shell.
 #pragma once
 
 #include <string>
@@ -15,7 +16,12 @@ struct ChildRun
     std::string input;                    // written to its standard input, which is then closed
     // Gives the child a pseudo-terminal of its own (otherwise it has none: it runs in a new session).
     bool withTerminal = false;
-    std::string typed; // typed on the terminal once "Password: " appears there
+    // Typed on the terminal: the k-th once "Password: " has appeared there k times.
+    std::vector<std::string> typed;
+    // With a terminal: the child runs as the foreground job of a stand-in shell, which, when the job
+    // stops, takes the terminal back with the settings it found at the start (echo on), as shells do,
+    // and at once hands it back and continues the job, as fg does.
+    bool asJob = false;
 };
 
 struct ChildResult
@@ -26,6 +32,8 @@ struct ChildResult
     std::string err;
     std::string terminal;        // everything the child wrote to its terminal
     bool terminalEchoes = false; // whether the terminal echoes typing once the child has ended
+    // As a job: for each time it stopped, whether the terminal echoed typing at that moment.
+    std::vector<bool> echoWhenStopped;
 };
 
 // Runs program to its end. The sanitizer options of this process (ASAN_OPTIONS and the like) are

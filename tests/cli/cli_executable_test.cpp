@@ -433,7 +433,7 @@ TEST(PasswordVariable, givesThePasswordInUtf8)
 
 // ---- The terminal prompt, on a pseudo-terminal of the child's own
 
-ChildResult runOnTerminal(std::vector<std::string> environment, std::string typed)
+ChildResult runOnTerminal(std::vector<std::string> environment, std::vector<std::string> typed, bool asJob = false)
 {
     ChildRun run;
     run.arguments = {"encrypt"};
@@ -441,12 +441,13 @@ ChildResult runOnTerminal(std::vector<std::string> environment, std::string type
     run.environment = std::move(environment);
     run.withTerminal = true;
     run.typed = std::move(typed);
+    run.asJob = asJob;
     return testing::runChild(Cli, run);
 }
 
 TEST(TerminalPrompt, readsThePasswordWithoutEchoingIt)
 {
-    const ChildResult r = runOnTerminal({}, "secret\n");
+    const ChildResult r = runOnTerminal({}, {"secret\n"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, HelloCiphertext + "\n");
     EXPECT_EQ(r.err, "");
@@ -457,15 +458,29 @@ TEST(TerminalPrompt, readsThePasswordWithoutEchoingIt)
 
 TEST(TerminalPrompt, givesTheTerminalItsEchoBackWhenInterrupted)
 {
-    const ChildResult r = runOnTerminal({}, "\x03"); // Ctrl-C, the terminal's interrupt character
+    const ChildResult r = runOnTerminal({}, {"\x03"}); // Ctrl-C, the terminal's interrupt character
     EXPECT_EQ(r.signalNumber, SIGINT);
     EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.terminalEchoes);
+    // The prompt's line is ended, so what the shell writes next starts on a line of its own.
+    EXPECT_EQ(r.terminal, "Password: \r\n");
+}
+
+// Ctrl-Z at the prompt, then fg: the shell gave the terminal back with echo on, so unless the prompt
+// turns it off again the password is shown as it is typed.
+TEST(TerminalPrompt, turnsEchoOffAgainAndAsksAgainAfterAStopAndFg)
+{
+    const ChildResult r = runOnTerminal({}, {"\x1a", "secret\n"}, true); // Ctrl-Z, the suspend character
+    EXPECT_EQ(r.exitStatus, 0) << r.err << r.terminal;
+    EXPECT_EQ(r.out, HelloCiphertext + "\n");
+    EXPECT_EQ(r.echoWhenStopped, std::vector<bool>{true}) << "the terminal must echo while the prompt is stopped";
+    EXPECT_EQ(r.terminal, "Password: Password: \r\n");
     EXPECT_TRUE(r.terminalEchoes);
 }
 
 TEST(TerminalPrompt, refusesAnEmptyLine)
 {
-    const ChildResult r = runOnTerminal({}, "\n");
+    const ChildResult r = runOnTerminal({}, {"\n"});
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("empty"), std::string::npos) << r.err;
@@ -473,7 +488,7 @@ TEST(TerminalPrompt, refusesAnEmptyLine)
 
 TEST(TerminalPrompt, isNotShownWhenTheEnvironmentGivesThePassword)
 {
-    const ChildResult r = runOnTerminal({Secret}, "wrong\n");
+    const ChildResult r = runOnTerminal({Secret}, {"wrong\n"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, HelloCiphertext + "\n");
     EXPECT_EQ(r.terminal, "");
