@@ -1,5 +1,7 @@
 #include "benchsupport.h"
 
+#include "engine.h"
+
 #include <string_view>
 
 namespace zentrax::bench {
@@ -57,6 +59,7 @@ std::string sizeName(std::size_t bytes)
 
 int runBenchmarks(int argc, char** argv)
 {
+    engine::exitIfRefused(argc > 0 ? argv[0] : "benchmark");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

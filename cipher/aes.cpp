@@ -1,5 +1,6 @@
 #include "aes.h"
 
+#include "rijndael256.h"
 #include "runtimeerror.h"
 #include "wipe.h"
 
@@ -350,6 +351,9 @@ template <bool Forward> void AES::transformBlock(ByteArray& buff) const
     case 7:
         return transformColumns<Forward, 7>(buff.data());
     case 8:
+        if (const rijndael256::Variant* variant = rijndael256::activeVariant()) {
+            return runVariant<Forward>(*variant, buff.data(), buff.data(), 1);
+        }
         return transformColumns<Forward, 8>(buff.data());
     default:
         return; // no key state yet: Nb is 0 and there is nothing to transform
@@ -392,6 +396,31 @@ template <bool Forward, std::size_t NB> void AES::transformColumns(Byte* block) 
     }
     secureWipe(a.data(), sizeof(a));
     secureWipe(b.data(), sizeof(b));
+}
+
+template <bool Forward>
+void AES::runVariant(const rijndael256::Variant& variant, const Byte* in, Byte* out, std::size_t count) const
+{
+    if constexpr (Forward) {
+        variant.encrypt(EncKeySchedule.data(), Nr, in, out, count);
+    } else {
+        variant.decrypt(DecKeySchedule.data(), Nr, in, out, count);
+    }
+}
+
+// The processor's AES instructions take the whole run of blocks in one call. The tables take one block
+// at a time through a block buffer, as Encrypt and Decrypt are defined on a buffer of their own.
+template <bool Forward> void AES::transformBlocks(const Byte* in, Byte* out, std::size_t count) const
+{
+    if (const rijndael256::Variant* variant = rijndael256::activeVariant(); variant != nullptr && Nb == 8) {
+        return runVariant<Forward>(*variant, in, out, count);
+    }
+    ByteArray blockBuffer = ByteArray::zeroed(32);
+    for (std::size_t offset = 0; offset < 32 * count; offset += 32) {
+        std::memcpy(blockBuffer.data(), in + offset, 32);
+        transformBlock<Forward>(blockBuffer);
+        std::memcpy(out + offset, blockBuffer.data(), 32);
+    }
 }
 
 void AES::Encrypt(ByteArray& buff) const
@@ -455,12 +484,7 @@ ByteArray AES::EncryptData(const ByteArray& bytMessage, const ByteArray& bytPass
 
         // Each ciphertext block goes back where its framed block was: a block is read before it is
         // overwritten and no block depends on another, so the framed buffer becomes the ciphertext.
-        ByteArray blockBuffer = ByteArray::zeroed(32);
-        for (std::size_t offset = 0; offset < paddedSize; offset += 32) {
-            std::memcpy(blockBuffer.data(), framed.data() + offset, 32);
-            Encrypt(blockBuffer);
-            std::memcpy(framed.data() + offset, blockBuffer.data(), 32);
-        }
+        transformBlocks<true>(framed.data(), framed.data(), paddedSize / 32);
         return framed;
     } catch (...) {
         return {};
@@ -486,12 +510,7 @@ ByteArray AES::DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword)
         }
         const auto totalSize = static_cast<std::size_t>(total);
         ByteArray decrypted = ByteArray::zeroed(totalSize);
-        ByteArray blockBuffer = ByteArray::zeroed(32);
-        for (std::size_t offset = 0; offset < totalSize; offset += 32) {
-            std::memcpy(blockBuffer.data(), bytIn.data() + offset, 32);
-            Decrypt(blockBuffer);
-            std::memcpy(decrypted.data() + offset, blockBuffer.data(), 32);
-        }
+        transformBlocks<false>(bytIn.data(), decrypted.data(), totalSize / 32);
 
         // Read as signed: a prefix with its top bit set is negative and so rejected.
         const auto messageLength = static_cast<std::int32_t>(loadWord(decrypted.data()));
@@ -501,6 +520,37 @@ ByteArray AES::DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword)
         return ByteArray::copyOf(decrypted.bytes().subspan(4, static_cast<std::size_t>(messageLength)));
     } catch (...) {
         return {};
+    }
+}
+
+bool rijndael256::agreesWithTables(const Variant& variant) noexcept
+{
+    try {
+        constexpr std::size_t Blocks = 19;
+        ByteArray key = ByteArray::zeroed(32);
+        ByteArray plain = ByteArray::zeroed(32 * Blocks);
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            key[i] = static_cast<Byte>(37 * i + 11);
+        }
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            plain[i] = static_cast<Byte>(i * i + 5 * i + 3);
+        }
+        AES aes;
+        aes.gentables();
+        aes.gkey(8, 8, key);
+        ByteArray expected = plain;
+        for (std::size_t offset = 0; offset < expected.size(); offset += 32) {
+            aes.transformColumns<true, 8>(expected.data() + offset);
+        }
+        ByteArray actual = ByteArray::zeroed(plain.size());
+        aes.runVariant<true>(variant, plain.data(), actual.data(), Blocks);
+        if (actual != expected) {
+            return false;
+        }
+        aes.runVariant<false>(variant, actual.data(), actual.data(), Blocks);
+        return actual == plain;
+    } catch (...) {
+        return false;
     }
 }
 

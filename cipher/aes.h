@@ -11,6 +11,11 @@
 
 namespace zentrax {
 
+namespace rijndael256 {
+struct Variant;
+[[nodiscard]] bool agreesWithTables(const Variant& variant) noexcept;
+} // namespace rijndael256
+
 class AES
 {
 public:
@@ -62,6 +67,7 @@ public:
 
 private:
     friend class AESProbe; // lets the tests reach the private operations
+    friend bool rijndael256::agreesWithTables(const rijndael256::Variant& variant) noexcept;
 
     // Word and byte operations. Shift counts outside 0 to 31 (words) or 0 to 7 (bytes), and rotation
     // counts outside 1 to 31 or 1 to 7, throw RuntimeError(Overflow).
@@ -90,6 +96,11 @@ private:
     [[nodiscard]] static bool HasBounds(const ByteArray& array) noexcept;
     void prepareKey(const ByteArray& bytPassword);
     template <bool Forward> void transformBlock(ByteArray& buff) const;
+    // Transforms count 32-byte blocks from in to out (the same place, or ranges that do not overlap)
+    // under the key state of the last gkey(); for the framing, whose blocks are 256 bits (Nb = 8).
+    template <bool Forward> void transformBlocks(const Byte* in, Byte* out, std::size_t count) const;
+    template <bool Forward>
+    void runVariant(const rijndael256::Variant& variant, const Byte* in, Byte* out, std::size_t count) const;
     template <bool Forward, std::size_t NB> void transformColumns(Byte* block) const;
 
     // clang-format off

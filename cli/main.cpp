@@ -1,5 +1,6 @@
 // zentrax-cli: the window's Encrypt and Decrypt for scripts and pipes. See cliapp.h.
 #include "cliapp.h"
+#include "engine.h"
 #include "terminalprompt.h"
 #include "wipe.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    zentrax::engine::exitIfRefused("zentrax-cli");
     // For its arguments(), which are decoded the platform's way (on Windows from the wide command line).
     const QCoreApplication application(argc, argv);
 

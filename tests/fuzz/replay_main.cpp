@@ -1,6 +1,8 @@
 // Without libFuzzer a harness is linked with this main: it feeds the harness every file named on the
 // command line, and every file inside each folder named there, so the committed corpus and the inputs
 // of past crashes run as an ordinary test in every build. A harness check that fails aborts the run.
+#include "engine.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,7 @@ std::vector<std::filesystem::path> inputFiles(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    zentrax::engine::exitIfRefused(argv[0]);
     const std::vector<std::filesystem::path> files = inputFiles(argc, argv);
     if (files.empty()) {
         std::fprintf(stderr, "no inputs: name corpus files or folders\n");

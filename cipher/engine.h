@@ -1,0 +1,50 @@
+// Which implementation of the 256-bit block rounds the engine runs on. The class AES always keeps its
+// table-driven rounds; on a processor with AES instructions its 256-bit blocks (Nb = 8, the program's
+// case) run on those instead, with the same bytes out. The path is chosen once per process, at the
+// first use: ZENTRAX_ENGINE=table|aesni|vaes forces one, otherwise the fastest the processor offers.
+// Blocks of other lengths always run on the tables.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace zentrax::engine {
+
+enum class Path
+{
+    Table, // the table-driven rounds of the class AES: every processor
+    AesNi, // 128-bit AES-NI with SSSE3 and SSE4.1 (x86-64)
+    Vaes,  // 256-bit VAES with AVX2 (x86-64)
+};
+
+inline constexpr std::array AllPaths = {Path::Table, Path::AesNi, Path::Vaes};
+
+// The path's name as ZENTRAX_ENGINE spells it: "table", "aesni", "vaes".
+[[nodiscard]] std::string_view pathName(Path path) noexcept;
+
+// True when this build and this processor can run the path. The table path is always offered.
+[[nodiscard]] bool offered(Path path) noexcept;
+
+// Why the path is not offered, as the end of a sentence ("this processor lacks VAES with AVX2");
+// empty when it is offered.
+[[nodiscard]] std::string_view missing(Path path) noexcept;
+
+// The path 256-bit blocks run on now, in every AES object of the process.
+[[nodiscard]] Path activePath() noexcept;
+
+// Makes path the active one for the whole process, for tests and benchmarks that compare paths.
+// Returns false and changes nothing when the path is not offered. Not to be called while another
+// thread is encrypting.
+bool usePath(Path path) noexcept;
+
+// Empty when ZENTRAX_ENGINE is unset, empty or names an offered path. Otherwise one line saying what
+// was asked for and why it cannot be had; the engine then runs on the path it would have chosen
+// without the variable, so a library caller still gets correct bytes.
+[[nodiscard]] std::string refusal();
+
+// What programs call first: when refusal() is not empty, writes "program: " and it to standard error
+// and ends the process with exit status 2. Otherwise returns.
+void exitIfRefused(std::string_view program);
+
+} // namespace zentrax::engine

@@ -1,0 +1,91 @@
+// The hardware variants of the engine's 256-bit block transforms (Nb = 8): the contract every variant
+// keeps, the byte patterns that build the 8-column round from 128-bit AES round instructions, and the
+// hook through which the class AES reaches the variant the process runs on. Internal to the engine.
+#pragma once
+
+#include "bytearray.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zentrax::rijndael256 {
+
+using Word = std::uint32_t;
+
+// Transforms count 32-byte blocks, read from in and written to out, through rounds rounds. in and out
+// may be the same place; otherwise the two ranges must not overlap. keys holds 8 * (rounds + 1) words,
+// round key i being words 8i to 8i + 7, exactly as AES::gkey(8, nk, ...) leaves its schedules:
+// EncKeySchedule for encryption, DecKeySchedule (the equivalent inverse cipher's) for decryption.
+// A variant must give the bytes of the table-driven rounds, touch no memory and take no branch that
+// depends on a key, state or data byte, and never fail.
+using BlocksFunction = void (*)(const Word* keys, int rounds, const Byte* in, Byte* out,
+                                std::size_t count) noexcept;
+
+struct Variant
+{
+    BlocksFunction encrypt;
+    BlocksFunction decrypt;
+};
+
+// One variant per file, each compiled only for the processors it is written for (see CMakeLists.txt).
+extern const Variant AesNi; // 128-bit AES-NI with SSSE3 and SSE4.1: rijndael256_aesni.cpp
+extern const Variant Vaes;  // 256-bit VAES with AVX2: rijndael256_vaes.cpp
+
+// The check a variant passes before the engine offers it: on a fixed key and a run of blocks that fills
+// every position of its groups (19 blocks: two groups of eight, a pair and one alone), encryption gives
+// the bytes of the table-driven rounds and decryption brings the blocks back. A processor, or an
+// emulator, that computes an instruction wrongly fails here instead of writing wrong ciphertext.
+// Defined beside the table-driven rounds (aes.cpp); false on any difference.
+[[nodiscard]] bool agreesWithTables(const Variant& variant) noexcept;
+
+// The variant the process runs the 256-bit blocks on, or nullptr for the table-driven rounds. Chosen
+// once (engine.cpp); tests and benchmarks may switch it with engine::usePath.
+[[nodiscard]] const Variant* activeVariant() noexcept;
+
+// Implementation notes: the 8-column round from two 4-column rounds.
+// An AES round instruction works on a 128-bit half of the state (4 columns): it shifts row r by r
+// columns within the half, substitutes, mixes the columns and adds a round key. The 8-column round
+// shifts row r by Offset[r] = 0, 1, 3, 4 columns across the whole state. Output column j of the low
+// half (columns 0 to 3) takes row r from column j + Offset[r]: from the low half when that is below 4,
+// else from the high half. Output column 4 + j takes row r from column 4 + j + Offset[r] (mod 8), which
+// lies in the other half, at the same position (j + Offset[r]) mod 4 within it. So one byte blend of the
+// two halves gathers every byte the low output half needs, and the complementary blend every byte the
+// high output half needs, each at position (j + Offset[r]) mod 4 of row r. A byte shuffle then moves the
+// byte for column j to column (j + r) mod 4, where the instruction's own row shift will fetch it.
+// Decryption mirrors this with the inverse shifts (row r of column j from column j - Offset[r]); its
+// instruction also shifts, substitutes and mixes inversely, which with the round keys of DecKeySchedule
+// is exactly the equivalent inverse cipher of the table-driven rounds. Byte 4c + r of a half is row r of
+// column c, as in the block buffer, and the schedules' words sit in memory in that same byte order on
+// a little-endian processor, so every round key loads as it is.
+inline constexpr std::array<int, 4> Offset = {0, 1, 3, 4};
+
+// Entry 4c + r: all ones where the low output half takes row r at position c from the low input half
+// (and so the high output half from the high input half); zero where each takes it from the other half.
+constexpr std::array<Byte, 16> halfMask(bool forward) noexcept
+{
+    std::array<Byte, 16> mask{};
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            const bool own = forward ? c >= Offset[r] : c + Offset[r] <= 3;
+            mask[static_cast<std::size_t>(4 * c + r)] = own ? 0xFF : 0x00;
+        }
+    }
+    return mask;
+}
+
+// Entry 4i + r: the byte of the blended half that the shuffle puts at row r of column i, so that the
+// instruction's row shift by r brings it to the column the 8-column shift wants.
+constexpr std::array<Byte, 16> gatherShuffle(bool forward) noexcept
+{
+    std::array<Byte, 16> shuffle{};
+    for (int i = 0; i < 4; ++i) {
+        for (int r = 0; r < 4; ++r) {
+            const int shift = forward ? Offset[r] - r : r - Offset[r];
+            shuffle[static_cast<std::size_t>(4 * i + r)] = static_cast<Byte>(4 * ((i + shift + 4) % 4) + r);
+        }
+    }
+    return shuffle;
+}
+
+} // namespace zentrax::rijndael256

@@ -1,0 +1,98 @@
+// The 256-bit block transforms on 128-bit AES-NI with SSSE3 and SSE4.1: each block is two halves in
+// two registers, four blocks in flight. The layout of one round is described in rijndael256.h.
+#include "rijndael256.h"
+
+#include <immintrin.h>
+
+namespace zentrax::rijndael256 {
+namespace {
+
+#define ZENTRAX_AESNI_TARGET __attribute__((target("aes,ssse3,sse4.1")))
+
+// Four blocks keep eight round instructions in flight, enough to cover their latency; more would
+// not fit the sixteen registers.
+constexpr std::size_t InFlight = 4;
+
+ZENTRAX_AESNI_TARGET inline __m128i load(const void* p)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+
+ZENTRAX_AESNI_TARGET inline void store(void* p, __m128i v)
+{
+    _mm_storeu_si128(static_cast<__m128i*>(p), v);
+}
+
+template <bool Forward, bool Last> ZENTRAX_AESNI_TARGET inline __m128i aesRound(__m128i half, __m128i key)
+{
+    if constexpr (Forward) {
+        return Last ? _mm_aesenclast_si128(half, key) : _mm_aesenc_si128(half, key);
+    } else {
+        return Last ? _mm_aesdeclast_si128(half, key) : _mm_aesdec_si128(half, key);
+    }
+}
+
+// One 8-column round on each of Blocks blocks, the blocks interleaved so the AES unit never waits on one.
+template <bool Forward, bool Last, std::size_t Blocks>
+ZENTRAX_AESNI_TARGET inline void roundOfGroup(__m128i (&lo)[Blocks], __m128i (&hi)[Blocks], __m128i mask,
+                                              __m128i shuffle, const Word* key)
+{
+    const __m128i keyLo = load(key);
+    const __m128i keyHi = load(key + 4);
+#pragma GCC unroll 8
+    for (std::size_t b = 0; b < Blocks; ++b) {
+        const __m128i low = _mm_shuffle_epi8(_mm_blendv_epi8(hi[b], lo[b], mask), shuffle);
+        const __m128i high = _mm_shuffle_epi8(_mm_blendv_epi8(lo[b], hi[b], mask), shuffle);
+        lo[b] = aesRound<Forward, Last>(low, keyLo);
+        hi[b] = aesRound<Forward, Last>(high, keyHi);
+    }
+}
+
+template <bool Forward, std::size_t Blocks>
+ZENTRAX_AESNI_TARGET void transformGroup(const Word* keys, int rounds, const Byte* in, Byte* out) noexcept
+{
+    static constexpr auto MaskBytes = halfMask(Forward);
+    static constexpr auto ShuffleBytes = gatherShuffle(Forward);
+    const __m128i mask = load(MaskBytes.data());
+    const __m128i shuffle = load(ShuffleBytes.data());
+
+    __m128i lo[Blocks];
+    __m128i hi[Blocks];
+    const __m128i whiteLo = load(keys);
+    const __m128i whiteHi = load(keys + 4);
+#pragma GCC unroll 8
+    for (std::size_t b = 0; b < Blocks; ++b) {
+        lo[b] = _mm_xor_si128(load(in + 32 * b), whiteLo);
+        hi[b] = _mm_xor_si128(load(in + 32 * b + 16), whiteHi);
+    }
+    for (int round = 1; round < rounds; ++round) {
+        roundOfGroup<Forward, false>(lo, hi, mask, shuffle, keys + 8 * round);
+    }
+    roundOfGroup<Forward, true>(lo, hi, mask, shuffle, keys + 8 * rounds);
+#pragma GCC unroll 8
+    for (std::size_t b = 0; b < Blocks; ++b) {
+        store(out + 32 * b, lo[b]);
+        store(out + 32 * b + 16, hi[b]);
+    }
+}
+
+template <bool Forward>
+ZENTRAX_AESNI_TARGET void transformBlocks(const Word* keys, int rounds, const Byte* in, Byte* out,
+                                          std::size_t count) noexcept
+{
+    std::size_t done = 0;
+    for (; count - done >= InFlight; done += InFlight) {
+        transformGroup<Forward, InFlight>(keys, rounds, in + 32 * done, out + 32 * done);
+    }
+    for (; done < count; ++done) {
+        transformGroup<Forward, 1>(keys, rounds, in + 32 * done, out + 32 * done);
+    }
+}
+
+#undef ZENTRAX_AESNI_TARGET
+
+} // namespace
+
+const Variant AesNi = {transformBlocks<true>, transformBlocks<false>};
+
+} // namespace zentrax::rijndael256
