@@ -3,6 +3,7 @@
 // (bytes_per_second), its code units (chars_per_second) and the hexadecimal digits written or read
 // (digits_per_second: four a plaintext character, plus 64 for the block the length prefix adds).
 #include "benchsupport.h"
+#include "mock/recordingmessagebox.h"
 #include "modaes.h"
 #include "peakmemory.h"
 
@@ -16,14 +17,8 @@
 namespace zentrax::bench {
 namespace {
 
-// Stands in for the window's message box; a shown box means the benchmark decrypted nothing.
-class CountingBox : public modAES::MessageBox
-{
-public:
-    void information(std::u16string_view, std::u16string_view) noexcept override { ++shown; }
-
-    int shown = 0;
-};
+// A shown box means the benchmark decrypted nothing.
+using testing::RecordingMessageBox;
 
 // The text and its hexadecimal ciphertext for a byte image of imageBytes bytes.
 std::u16string plaintextFor(std::size_t imageBytes)
@@ -62,7 +57,7 @@ void encryptToHex(benchmark::State& state, std::size_t imageBytes)
 void decryptFromHex(benchmark::State& state, std::size_t imageBytes)
 {
     const std::u16string hex = ciphertextFor(imageBytes);
-    CountingBox box;
+    RecordingMessageBox box;
     std::size_t units = 0;
     for (auto _ : state) {
         std::u16string text = modAES::DecryptFromHex(hex, codecPassword(), box);
@@ -94,7 +89,7 @@ const std::map<std::string, PeakCase>& peakCases()
         {"DecryptFromHex",
          [](std::size_t imageBytes, PeakProbe& probe) {
              const std::u16string hex = ciphertextFor(imageBytes);
-             CountingBox box;
+             RecordingMessageBox box;
              probe.start();
              const std::u16string text = modAES::DecryptFromHex(hex, codecPassword(), box);
              probe.stop();

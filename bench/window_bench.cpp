@@ -4,6 +4,7 @@
 // (chars_per_second) and the hexadecimal digits written, read or pasted (digits_per_second).
 #include "benchsupport.h"
 #include "frmmain.h"
+#include "mock/recordingmessagebox.h"
 #include "modaes.h"
 #include "peakmemory.h"
 #include "plaintextbox.h"
@@ -34,14 +35,8 @@
 namespace zentrax::bench {
 namespace {
 
-// Stands in for the window's message box; a shown box means a press decrypted nothing.
-class CountingBox final : public modAES::MessageBox
-{
-public:
-    void information(std::u16string_view, std::u16string_view) noexcept override { ++shown; }
-
-    int shown = 0;
-};
+// A shown box means the benchmark decrypted nothing.
+using testing::RecordingMessageBox;
 
 // Ordinary prose of exactly units code units: words and punctuation from a fixed pseudo-random
 // sequence, sentences of 6 to 20 words, paragraphs of 300 to 600 characters ended by CR LF.
@@ -152,7 +147,7 @@ public:
     }
 
 private:
-    CountingBox m_box;
+    RecordingMessageBox m_box;
     std::unique_ptr<frmMain> m_window;
     PlainTextBox* m_text;
 };

@@ -1,7 +1,7 @@
 // Key schedule and block transforms: published known answers, and the properties every key state has.
 #include "aes.h"
 #include "aesprobe.h"
-#include "runtimeerror.h"
+#include "errornumbers.h"
 #include "testdata.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@ namespace {
 
 using testing::bytesFromHex;
 using testing::dataLines;
+using testing::errorRaisedBy;
 using testing::hexFromBytes;
 using testing::split;
 
@@ -160,12 +161,8 @@ TEST(KeySchedule, AShortKeyFailsWithSchedulesUntouched)
     const auto encBefore = AESProbe(aes).EncKeySchedule();
     const auto decBefore = AESProbe(aes).DecKeySchedule();
     for (const ByteArray& key : {ByteArray{}, ByteArray::zeroed(31), ByteArray::zeroed(0)}) {
-        try {
-            aes.gkey(4, 8, key);
-            ADD_FAILURE() << "a key of " << key.size() << " bytes was accepted";
-        } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number(), ErrorNumber::SubscriptOutOfRange);
-        }
+        EXPECT_EQ(errorRaisedBy([&] { aes.gkey(4, 8, key); }), ErrorNumber::SubscriptOutOfRange)
+            << "a key of " << key.size() << " bytes";
         AESProbe p(aes);
         EXPECT_EQ(p.Nb(), 4);
         EXPECT_EQ(p.Nk(), 8);
@@ -184,12 +181,8 @@ TEST(KeySchedule, RefusesLengthsOutsideFourToEightBeforeChangingAnything)
     const auto before = AESProbe(aes).EncKeySchedule();
     const std::pair<int, int> refused[] = {{9, 8}, {8, 9}, {3, 4}, {4, 3}, {0, 0}, {-1, 8}};
     for (const auto& [nb, nk] : refused) {
-        try {
-            aes.gkey(nb, nk, ByteArray::zeroed(64));
-            ADD_FAILURE() << "gkey(" << nb << ", " << nk << ") was accepted";
-        } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number(), ErrorNumber::SubscriptOutOfRange);
-        }
+        EXPECT_EQ(errorRaisedBy([&] { aes.gkey(nb, nk, ByteArray::zeroed(64)); }), ErrorNumber::SubscriptOutOfRange)
+            << "gkey(" << nb << ", " << nk << ")";
         AESProbe p(aes);
         EXPECT_EQ(p.Nb(), 8);
         EXPECT_EQ(p.Nk(), 8);
@@ -247,12 +240,9 @@ TEST(BlockTransform, AShortBufferFailsUnchanged)
     ByteArray shortBlock = bytesFromHex(std::string(62, '7'));
     const ByteArray original = shortBlock;
     for (int direction = 0; direction < 2; ++direction) {
-        try {
-            direction == 0 ? aes.Encrypt(shortBlock) : aes.Decrypt(shortBlock);
-            ADD_FAILURE() << "a 31-byte block was accepted";
-        } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number(), ErrorNumber::SubscriptOutOfRange);
-        }
+        EXPECT_EQ(errorRaisedBy([&] { direction == 0 ? aes.Encrypt(shortBlock) : aes.Decrypt(shortBlock); }),
+                  ErrorNumber::SubscriptOutOfRange)
+            << "a 31-byte block, direction " << direction;
         EXPECT_EQ(shortBlock, original);
     }
     ByteArray unset;

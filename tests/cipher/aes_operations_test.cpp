@@ -1,7 +1,7 @@
 // Word and byte operations and the field tables, at their boundaries.
 #include "aes.h"
 #include "aesprobe.h"
-#include "runtimeerror.h"
+#include "errornumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 namespace zentrax {
 namespace {
 
+using testing::errorRaisedBy;
 using Word = AES::Word;
 
 class Operations : public ::testing::Test
@@ -20,17 +21,6 @@ protected:
     AES aes;
     AESProbe p{aes};
 };
-
-ErrorNumber errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    ADD_FAILURE() << "no run-time error was raised";
-    return ErrorNumber{};
-}
 
 TEST(Construction, FillsTheConstantTablesAndNothingElse)
 {
@@ -103,7 +93,7 @@ TEST_F(Operations, CountsOutOfRangeRaiseOverflow)
         [&] { (void)p.RotateByteLeft(1, 8); },
     };
     for (std::size_t i = 0; i < std::size(calls); ++i) {
-        EXPECT_EQ(errorOf(calls[i]), ErrorNumber::Overflow) << "call " << i;
+        EXPECT_EQ(errorRaisedBy(calls[i]), ErrorNumber::Overflow) << "call " << i;
     }
 }
 
@@ -123,15 +113,15 @@ TEST_F(Operations, PackingOutsideTheArrayRaisesSubscriptErrors)
         buffer[i] = static_cast<Byte>(i);
     }
     EXPECT_EQ(p.PackBytesAt(buffer, 28), 0x1F1E1D1CU);
-    EXPECT_EQ(errorOf([&] { (void)p.PackBytesAt(buffer, 29); }), ErrorNumber::SubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { (void)p.PackBytesAt(buffer, -1); }), ErrorNumber::SubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { (void)p.PackBytes(std::span<const Byte>{}); }), ErrorNumber::SubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { (void)p.PackBytes(std::span<const Byte>(buffer).first(3)); }),
+    EXPECT_EQ(errorRaisedBy([&] { (void)p.PackBytesAt(buffer, 29); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(errorRaisedBy([&] { (void)p.PackBytesAt(buffer, -1); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(errorRaisedBy([&] { (void)p.PackBytes(std::span<const Byte>{}); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(errorRaisedBy([&] { (void)p.PackBytes(std::span<const Byte>(buffer).first(3)); }),
               ErrorNumber::SubscriptOutOfRange);
 
     // Writing stops at the first element outside the array, after those before it are written.
     std::array<Byte, 32> target{};
-    EXPECT_EQ(errorOf([&] { p.UnpackWordAt(0xDDCCBBAA, target, 29); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(errorRaisedBy([&] { p.UnpackWordAt(0xDDCCBBAA, target, 29); }), ErrorNumber::SubscriptOutOfRange);
     EXPECT_EQ(target[28], 0x00);
     EXPECT_EQ(target[29], 0xAA);
     EXPECT_EQ(target[30], 0xBB);

@@ -1,7 +1,7 @@
 // Framing of whole messages: the layout of the ciphertext and every road to an unset result.
 #include "aes.h"
 #include "aesprobe.h"
-#include "runtimeerror.h"
+#include "errornumbers.h"
 #include "testdata.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@ namespace zentrax {
 namespace {
 
 using testing::bytesFromHex;
+using testing::errorRaisedBy;
 
 ByteArray counting(std::size_t size, Byte start = 1)
 {
@@ -102,12 +103,8 @@ TEST(Framing, PaddedLengthOverflowsPastTheLargestMessage)
     EXPECT_EQ(AES::paddedLength(0x7FFFFFDC), 0x7FFFFFE0); // 2^31 - 36 bytes frame to 2^31 - 32
     for (const std::size_t tooLong :
          {std::size_t{0x7FFFFFDD}, std::size_t{0x7FFFFFFB}, std::size_t{INT32_MAX}, std::size_t{INT32_MAX} + 1}) {
-        try {
-            (void)AES::paddedLength(tooLong);
-            ADD_FAILURE() << tooLong << " bytes were framed";
-        } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number(), ErrorNumber::Overflow);
-        }
+        EXPECT_EQ(errorRaisedBy([&] { (void)AES::paddedLength(tooLong); }), ErrorNumber::Overflow)
+            << tooLong << " bytes";
     }
 }
 

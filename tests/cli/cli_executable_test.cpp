@@ -2,6 +2,7 @@
 // window's line breaks, every refusal with its exit status, the password sources (file, environment,
 // a real terminal) and a multi-megabyte round trip.
 #include "childprocess.h"
+#include "codecvectors.h"
 #include "modaes.h"
 #include "testdata.h"
 
@@ -86,8 +87,7 @@ std::string ciphertextFor(std::u16string_view text, std::u16string_view password
     return std::string(digits.begin(), digits.end());
 }
 
-// Row 1 of the codec vectors: "Hello" under "secret".
-const std::string HelloCiphertext = "A6C36E88896F6AF6F9EB16864817DD9271FEDF571823EC1ADBCBD30DBE6620F2";
+const std::string& HelloCiphertext = testing::helloCiphertext();
 
 // A file removed again when the test ends.
 class TempFile
@@ -114,30 +114,24 @@ private:
 
 struct VectorRun
 {
-    std::u16string text;
-    std::u16string password;
-    std::string ciphertext;
-    std::string note;
+    testing::CodecVector row;
     bool utf16le;
 };
 
 void PrintTo(const VectorRun& v, std::ostream* os)
 {
-    *os << v.note << (v.utf16le ? " (--utf16le)" : " (UTF-8)");
+    *os << v.row.note << (v.utf16le ? " (--utf16le)" : " (UTF-8)");
 }
 
 std::vector<VectorRun> vectorRuns()
 {
     std::vector<VectorRun> runs;
-    for (const std::string& line : testing::dataLines("codec-vectors.txt")) {
-        const auto f = testing::split(line, '\t');
-        const std::u16string text = testing::textFromImageHex(f.at(0));
-        const std::u16string password = testing::textFromImageHex(f.at(1));
+    for (const testing::CodecVector& row : testing::codecVectors()) {
         // A text with an unpaired surrogate has no UTF-8 form; such rows run with --utf16le only.
-        if (utf8Of(text)) {
-            runs.push_back({text, password, f.at(2), f.at(3), false});
+        if (utf8Of(row.text)) {
+            runs.push_back({row, false});
         }
-        runs.push_back({text, password, f.at(2), f.at(3), true});
+        runs.push_back({row, true});
     }
     return runs;
 }
@@ -147,7 +141,7 @@ class CodecVectors : public ::testing::TestWithParam<VectorRun>
 protected:
     [[nodiscard]] std::vector<std::string> environment() const
     {
-        const std::optional<std::string> password = utf8Of(GetParam().password);
+        const std::optional<std::string> password = utf8Of(GetParam().row.password);
         return password ? std::vector{passwordVariable(*password)} : std::vector<std::string>{};
     }
     [[nodiscard]] std::vector<std::string> arguments(const char* command) const
@@ -160,7 +154,7 @@ protected:
     }
     [[nodiscard]] std::string textBytes() const
     {
-        return GetParam().utf16le ? utf16leOf(GetParam().text) : *utf8Of(GetParam().text);
+        return GetParam().utf16le ? utf16leOf(GetParam().row.text) : *utf8Of(GetParam().row.text);
     }
 };
 
@@ -169,13 +163,13 @@ TEST_P(CodecVectors, encryptWritesTheKnownCiphertextTextAndALineFeed)
     ASSERT_FALSE(environment().empty());
     const ChildResult r = runCli(arguments("encrypt"), textBytes(), environment());
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(r.out, GetParam().ciphertext + "\n");
+    EXPECT_EQ(r.out, GetParam().row.ciphertext + "\n");
     EXPECT_EQ(r.err, "");
 }
 
 TEST_P(CodecVectors, decryptWritesTheTextAndNothingElse)
 {
-    const ChildResult r = runCli(arguments("decrypt"), GetParam().ciphertext + "\n", environment());
+    const ChildResult r = runCli(arguments("decrypt"), GetParam().row.ciphertext + "\n", environment());
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, textBytes());
     EXPECT_EQ(r.err, "");

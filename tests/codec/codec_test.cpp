@@ -1,6 +1,8 @@
 // The hexadecimal text codec: known ciphertext texts, and the table of outcomes with the box.
 #include "aes.h"
+#include "codecvectors.h"
 #include "hextext.h"
+#include "mock/recordingmessagebox.h"
 #include "modaes.h"
 #include "testdata.h"
 
@@ -13,49 +15,10 @@ namespace {
 
 using modAES::DecryptFromHex;
 using modAES::EncryptToHex;
-using testing::dataLines;
-using testing::split;
-using testing::textFromImageHex;
+using testing::CodecVector;
+using testing::codecVectors;
+using testing::RecordingMessageBox;
 using testing::u16;
-
-// Stands in for the window's message box and remembers every message shown.
-class RecordingBox : public modAES::MessageBox
-{
-public:
-    void information(std::u16string_view prompt, std::u16string_view title) noexcept override
-    {
-        ++shown;
-        lastPrompt = prompt;
-        lastTitle = title;
-    }
-
-    int shown = 0;
-    std::u16string lastPrompt;
-    std::u16string lastTitle;
-};
-
-struct CodecVector
-{
-    std::u16string text;
-    std::u16string password;
-    std::string ciphertext;
-    std::string note;
-};
-
-void PrintTo(const CodecVector& v, std::ostream* os)
-{
-    *os << v.note;
-}
-
-std::vector<CodecVector> codecVectors()
-{
-    std::vector<CodecVector> rows;
-    for (const std::string& line : dataLines("codec-vectors.txt")) {
-        const auto f = split(line, '\t');
-        rows.push_back({textFromImageHex(f.at(0)), textFromImageHex(f.at(1)), f.at(2), f.at(3)});
-    }
-    return rows;
-}
 
 // Ciphertext text for a message of raw bytes, which the codec itself never makes when they are odd in number.
 std::u16string ciphertextOfBytes(std::initializer_list<Byte> message, std::u16string_view password)
@@ -73,7 +36,7 @@ TEST_P(CodecKnownAnswer, WritesTheKnownCiphertextTextAndReadsItBack)
 {
     const CodecVector& v = GetParam();
     EXPECT_EQ(EncryptToHex(v.text, v.password), u16(v.ciphertext)) << v.note;
-    RecordingBox box;
+    RecordingMessageBox box;
     EXPECT_EQ(DecryptFromHex(u16(v.ciphertext), v.password, box), v.text) << v.note;
     EXPECT_EQ(box.shown, 0);
 }
@@ -101,7 +64,7 @@ TEST(Codec, EncryptingTwiceNestsAndDecryptingTwiceUnwinds)
     const std::u16string twice = EncryptToHex(once, u"pw");
     EXPECT_EQ(once.size(), 64U);
     EXPECT_EQ(twice.size(), 320U);
-    RecordingBox box;
+    RecordingMessageBox box;
     EXPECT_EQ(DecryptFromHex(DecryptFromHex(twice, u"pw", box), u"pw", box), u" ");
     EXPECT_EQ(box.shown, 0);
 }
@@ -169,12 +132,12 @@ TEST(Codec, DecryptOutcomes)
          u"a", false},
     };
     for (const Row& row : rows) {
-        RecordingBox box;
+        RecordingMessageBox box;
         EXPECT_EQ(DecryptFromHex(row.text, row.password, box), row.expected) << row.reason;
         EXPECT_EQ(box.shown, row.box ? 1 : 0) << row.reason;
         if (row.box) {
-            EXPECT_EQ(box.lastPrompt, u"[AES] Invalid password.");
-            EXPECT_EQ(box.lastTitle, u"Error");
+            EXPECT_EQ(box.prompt, u"[AES] Invalid password.");
+            EXPECT_EQ(box.title, u"Error");
         }
     }
 }
@@ -189,7 +152,7 @@ TEST(Codec, RoundTripsEveryKindOfCodeUnit)
     text += static_cast<char16_t>(0xD800); // a lone surrogate is still a code unit
     const std::u16string password = u"p\u00E4\U0001F511";
     const std::u16string ciphertext = EncryptToHex(text, password);
-    RecordingBox box;
+    RecordingMessageBox box;
     EXPECT_EQ(DecryptFromHex(ciphertext, password, box), text);
     EXPECT_EQ(box.shown, 0);
 }

@@ -4,7 +4,9 @@
 // crashes and never gives anything else.
 #include "aes.h"
 #include "hextext.h"
+#include "mock/recordingmessagebox.h"
 #include "modaes.h"
+#include "randomtext.h"
 #include "sanitizers.h"
 
 #include <gtest/gtest.h>
@@ -90,12 +92,7 @@ protected:
     static void SetUpTestSuite()
     {
 #ifndef ZENTRAX_ADDRESS_SANITIZER // where every test skips
-        s_text.assign(1 * MiB, u'\0');
-        std::uint32_t state = 1;
-        for (char16_t& unit : s_text) {
-            state = state * 1664525 + 1013904223;
-            unit = static_cast<char16_t>(state >> 16);
-        }
+        s_text = testing::RandomText(1).anyUnits(1 * MiB);
         s_message = hextext::byteImage(s_text);
         s_passwordBytes = hextext::byteImage(s_password);
         AES aes;
@@ -192,11 +189,7 @@ TEST_F(MemoryFault, EncryptToHexEndsEmpty)
 TEST_F(MemoryFault, DecryptFromHexEndsEmpty)
 {
     expectEmptyUntilRoomEnough("DecryptFromHex", [] {
-        struct CountingBox : modAES::MessageBox
-        {
-            void information(std::u16string_view, std::u16string_view) noexcept override { ++shown; }
-            int shown = 0;
-        } box;
+        testing::RecordingMessageBox box;
         const std::u16string result = modAES::DecryptFromHex(s_hexText, s_password, box);
         if (box.shown > (result.empty() ? 1 : 0)) {
             return Wrong;

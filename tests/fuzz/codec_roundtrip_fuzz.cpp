@@ -7,6 +7,7 @@
 // password's length in code units, the password, then the text.
 #include "fuzzcheck.h"
 #include "fuzzinput.h"
+#include "mock/recordingmessagebox.h"
 #include "modaes.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZENTRAX_FUZZ_CHECK(ciphertext.size() == 2 * fuzz::framedLength(2 * text.size()));
     ZENTRAX_FUZZ_CHECK(std::all_of(ciphertext.begin(), ciphertext.end(), isCapitalHexDigit));
 
-    fuzz::CountingBox box;
+    testing::RecordingMessageBox box;
     ZENTRAX_FUZZ_CHECK(modAES::DecryptFromHex(ciphertext, password, box) == text);
     ZENTRAX_FUZZ_CHECK(modAES::DecryptFromHex(lowerCase(ciphertext), password, box) == text);
     ZENTRAX_FUZZ_CHECK(box.shown == 0);

@@ -6,6 +6,7 @@
 // password's length in code units, the password, then the text.
 #include "fuzzcheck.h"
 #include "fuzzinput.h"
+#include "mock/recordingmessagebox.h"
 #include "modaes.h"
 
 #include <algorithm>
@@ -34,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzInput input(data, size);
     const auto [password, text] = fuzz::takePasswordAndText(input);
 
-    fuzz::CountingBox box;
+    testing::RecordingMessageBox box;
     const std::u16string result = modAES::DecryptFromHex(text, password, box);
 
     const bool readable = !text.empty() && !password.empty() && isDigitPairs(text);
     ZENTRAX_FUZZ_CHECK(box.shown <= 1);
-    ZENTRAX_FUZZ_CHECK(box.rightWords);
+    ZENTRAX_FUZZ_CHECK(box.onlyInvalidPassword());
     ZENTRAX_FUZZ_CHECK((box.shown == 1) == (readable && result.empty()));
     if (!result.empty()) {
         // A message needs whole 32-byte blocks, and its 4-byte length prefix is not part of it.

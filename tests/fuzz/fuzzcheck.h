@@ -1,8 +1,6 @@
 // What the harnesses share: a check that aborts, which libFuzzer reports as a crash together with its
-// input and the replay program as a failed test, and a message box that counts what it is asked to show.
+// input and the replay program as a failed test. Their message box is the tests' recording double.
 #pragma once
-
-#include "modaes.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -26,18 +24,5 @@ constexpr std::size_t framedLength(std::size_t messageLength)
 {
     return (messageLength + 4 + 31) / 32 * 32;
 }
-
-class CountingBox : public modAES::MessageBox
-{
-public:
-    void information(std::u16string_view prompt, std::u16string_view title) noexcept override
-    {
-        ++shown;
-        rightWords = rightWords && prompt == modAES::InvalidPasswordPrompt && title == modAES::InvalidPasswordTitle;
-    }
-
-    int shown = 0;
-    bool rightWords = true; // every box shown so far carried the invalid-password prompt and title
-};
 
 } // namespace zentrax::fuzz

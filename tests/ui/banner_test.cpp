@@ -1,7 +1,9 @@
 // The credits banner: its timelines in simulated time, the order of ticks that fall due together, the
 // state table walked from every state with every event, and one run on Qt's timers.
+#include "codecvectors.h"
 #include "frmmain.h"
 #include "plaintextbox.h"
+#include "testdata.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -296,7 +298,7 @@ TEST_F(BannerTest, encryptDecryptAndMaskWorkTheSameWhileTheBannerShows)
     QTest::mouseClick(child<QCheckBox>("chkHide"), Qt::LeftButton);
     EXPECT_EQ(password->displayText(), "******");
     click("cmdEncrypt");
-    EXPECT_EQ(plainText(), u"A6C36E88896F6AF6F9EB16864817DD9271FEDF571823EC1ADBCBD30DBE6620F2");
+    EXPECT_EQ(plainText(), u16(helloCiphertext()));
     click("cmdDecrypt");
     EXPECT_EQ(plainText(), u"Hello");
 

@@ -1,5 +1,6 @@
 // The main window driven through its real widgets: its shape and controls, the keyboard, the mask,
 // Encrypt and Decrypt against known ciphertexts, the invalid-password box, and the exact text.
+#include "codecvectors.h"
 #include "frmmain.h"
 #include "modaes.h"
 #include "plaintextbox.h"
@@ -310,7 +311,7 @@ TEST_F(WindowTest, maskDoesNotChangeWhatEncryptGives)
     QTest::keyClicks(child<QLineEdit>("txtPassword"), "secret");
     QTest::mouseClick(child<QCheckBox>("chkHide"), Qt::LeftButton);
     click("cmdEncrypt");
-    EXPECT_EQ(plainText(), u"A6C36E88896F6AF6F9EB16864817DD9271FEDF571823EC1ADBCBD30DBE6620F2");
+    EXPECT_EQ(plainText(), u16(helloCiphertext()));
     QTest::mouseClick(child<QCheckBox>("chkHide"), Qt::LeftButton);
     click("cmdDecrypt");
     EXPECT_EQ(plainText(), u"Hello");
@@ -319,35 +320,17 @@ TEST_F(WindowTest, maskDoesNotChangeWhatEncryptGives)
 
 // ---- Encrypt and Decrypt ----
 
-struct Vector
-{
-    std::u16string text;
-    std::u16string password;
-    std::u16string ciphertext;
-    std::string note;
-};
-
-std::vector<Vector> codecVectors()
-{
-    std::vector<Vector> rows;
-    for (const std::string& line : dataLines("codec-vectors.txt")) {
-        const auto f = split(line, '\t');
-        rows.push_back({textFromImageHex(f.at(0)), textFromImageHex(f.at(1)), u16(f.at(2)), f.at(3)});
-    }
-    return rows;
-}
-
 TEST_F(WindowTest, encryptAndDecryptGiveTheKnownCiphertexts)
 {
-    const std::vector<Vector> rows = codecVectors();
+    const std::vector<CodecVector> rows = codecVectors();
     ASSERT_FALSE(rows.empty());
-    for (const Vector& row : rows) {
+    for (const CodecVector& row : rows) {
         SCOPED_TRACE(row.note);
         pasteInto(child<QWidget>("txtPlain"), row.text);
         pasteInto(child<QWidget>("txtPassword"), row.password);
         ASSERT_EQ(plainText(), row.text);
         click("cmdEncrypt");
-        EXPECT_EQ(plainText(), row.ciphertext);
+        EXPECT_EQ(plainText(), u16(row.ciphertext));
         click("cmdDecrypt");
         EXPECT_EQ(plainText(), row.text);
         EXPECT_EQ(utext(child<QLineEdit>("txtPassword")->text()), row.password);
@@ -431,7 +414,7 @@ TEST_F(WindowTest, wrongPasswordShowsTheBoxOnceAndKeepsEverything)
     EXPECT_EQ(box.shown, 1);
     EXPECT_EQ(box.prompt, u"[AES] Invalid password.");
     EXPECT_EQ(box.title, u"Error");
-    EXPECT_FALSE(box.busyPointerWhileShown) << "the busy pointer must be gone before the box shows";
+    EXPECT_FALSE(busyPointerWhileBoxShown) << "the busy pointer must be gone before the box shows";
     EXPECT_EQ(plainText(), hex);
     EXPECT_EQ(child<QLineEdit>("txtPassword")->text(), "wrong");
     EXPECT_TRUE(child<QCheckBox>("chkHide")->isChecked());

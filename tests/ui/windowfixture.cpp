@@ -10,16 +10,9 @@
 
 namespace zentrax::testing {
 
-void RecordingBox::information(std::u16string_view shownPrompt, std::u16string_view shownTitle) noexcept
-{
-    ++shown;
-    prompt = shownPrompt;
-    title = shownTitle;
-    busyPointerWhileShown = QGuiApplication::overrideCursor() != nullptr;
-}
-
 void WindowTest::SetUp()
 {
+    box.whileShown = [this] { busyPointerWhileBoxShown = QGuiApplication::overrideCursor() != nullptr; };
     window = std::make_unique<frmMain>(WindowServices{&box, clock.factory(), [this] { ++quits; }});
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -3,7 +3,7 @@
 
 #include "frmmain.h"
 #include "manualclock.h"
-#include "modaes.h"
+#include "mock/recordingmessagebox.h"
 
 #include <QString>
 #include <QWidget>
@@ -14,19 +14,6 @@
 #include <string>
 
 namespace zentrax::testing {
-
-// Stands in for the window's message box: remembers each message, and whether the busy pointer was
-// still up when it showed.
-class RecordingBox final : public modAES::MessageBox
-{
-public:
-    void information(std::u16string_view prompt, std::u16string_view title) noexcept override;
-
-    int shown = 0;
-    std::u16string prompt;
-    std::u16string title;
-    bool busyPointerWhileShown = false;
-};
 
 class WindowTest : public ::testing::Test
 {
@@ -49,7 +36,8 @@ protected:
     void click(const char* name) const;
     [[nodiscard]] bool bannerShown() const;
 
-    RecordingBox box;
+    RecordingMessageBox box;
+    bool busyPointerWhileBoxShown = false; // whether the busy pointer was still up the last time the box showed
     ManualClock clock;
     int quits = 0;
     std::unique_ptr<frmMain> window;
