@@ -1,6 +1,7 @@
 // zentrax-cli: the window's Encrypt and Decrypt for scripts and pipes. See cliapp.h.
 #include "cliapp.h"
 #include "engine.h"
+#include "nodump.h"
 #include "terminalprompt.h"
 #include "wipe.h"
 
@@ -8,6 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -43,6 +47,30 @@ bool writeAll(std::FILE* stream, const QByteArray& bytes)
            std::fflush(stream) == 0;
 }
 
+// The value of ZENTRAX_PASSWORD as UTF-8 bytes, when set, overwritten in the process's environment once
+// copied: others who may read the environment (/proc/PID/environ, a debugger) find zeros there.
+std::optional<QByteArray> takePasswordVariable()
+{
+    constexpr const char* Name = "ZENTRAX_PASSWORD";
+#ifdef _WIN32
+    if (!qEnvironmentVariableIsSet(Name)) {
+        return std::nullopt;
+    }
+    QByteArray value = qEnvironmentVariable(Name).toUtf8();
+    qunsetenv(Name); // whether the runtime overwrites the old characters as it removes them is its affair
+    return value;
+#else
+    // getenv gives the environment's own characters, the block the system set up and shows to others.
+    char* value = std::getenv(Name);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    QByteArray bytes(value); // bytes, so bad UTF-8 is seen
+    zentrax::secureWipe(value, std::strlen(value));
+    return bytes;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,19 +80,14 @@ int main(int argc, char** argv)
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    zentrax::makeProcessNonDumpable(); // before any secret is read
     zentrax::engine::exitIfRefused("zentrax-cli");
     // For its arguments(), which are decoded the platform's way (on Windows from the wide command line).
     const QCoreApplication application(argc, argv);
 
     zentrax::cli::Environment environment;
     environment.readInput = [](QByteArray& bytes) { return readAll(stdin, bytes); };
-    if (qEnvironmentVariableIsSet("ZENTRAX_PASSWORD")) {
-#ifdef _WIN32
-        environment.passwordVariable = qEnvironmentVariable("ZENTRAX_PASSWORD").toUtf8();
-#else
-        environment.passwordVariable = qgetenv("ZENTRAX_PASSWORD"); // bytes, so bad UTF-8 is seen
-#endif
-    }
+    environment.passwordVariable = takePasswordVariable();
     environment.askPassword = zentrax::cli::askPasswordOnTerminal;
 
     zentrax::cli::RunResult result = zentrax::cli::run(QCoreApplication::arguments(), environment);

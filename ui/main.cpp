@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "engine.h"
 #include "frmmain.h"
+#include "nodump.h"
 #include "pictures.h"
 #include "platformchoice.h"
 
@@ -29,6 +30,7 @@ void write(std::FILE* stream, const QByteArray& bytes)
 
 int main(int argc, char* argv[])
 {
+    zentrax::makeProcessNonDumpable(); // before any secret is typed or pasted
     zentrax::engine::exitIfRefused("zentrax");
     // The command line is read by a core application first, so --help and --version need no display
     // and open no window; it is gone before the GUI application takes the same arguments.

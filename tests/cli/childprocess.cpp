@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <termios.h>
@@ -180,6 +181,14 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
         defaultAction.sa_handler = SIG_DFL;
         sigaction(SIGPIPE, &defaultAction, nullptr);
         setsid(); // no controlling terminal, unless the next open gives it one
+        if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) {
+            _exit(126);
+        }
+        rlimit coreSize{};
+        if (run.coreFiles && getrlimit(RLIMIT_CORE, &coreSize) == 0) {
+            coreSize.rlim_cur = coreSize.rlim_max;
+            setrlimit(RLIMIT_CORE, &coreSize);
+        }
         const int terminal = run.withTerminal ? open(terminalPath.c_str(), O_RDWR | O_CLOEXEC) : -1;
         if (run.withTerminal && terminal < 0) {
             _exit(126);
@@ -209,7 +218,9 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
     std::size_t typed = 0;
     bool outOpen = true;
     bool errOpen = true;
-    if (run.input.empty()) {
+    bool inputWritten = run.input.empty();
+    bool inputHeld = static_cast<bool>(run.whileRunning);
+    if (inputWritten && !inputHeld) {
         inWrite.reset();
     }
     const auto deadline = std::chrono::steady_clock::now() + Timeout;
@@ -220,7 +231,7 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
         }
         pollfd fds[4] = {{outOpen ? outRead.get() : -1, POLLIN, 0},
                          {errOpen ? errRead.get() : -1, POLLIN, 0},
-                         {inWrite.get(), POLLOUT, 0},
+                         {inputWritten ? -1 : inWrite.get(), POLLOUT, 0},
                          {master.get(), POLLIN, 0}};
         if (poll(fds, 4, 100) < 0 && errno != EINTR) {
             throw std::runtime_error("poll failed");
@@ -236,8 +247,20 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
             if (n > 0) {
                 written += static_cast<std::size_t>(n);
             }
-            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == run.input.size()) {
-                inWrite.reset(); // done, or the child closed its end
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                inWrite.reset(); // the child closed its end
+                inputWritten = true;
+            } else if (written == run.input.size()) {
+                inputWritten = true;
+                if (!inputHeld) {
+                    inWrite.reset();
+                }
+            }
+        }
+        if (inputHeld && run.whileRunning(pid)) {
+            inputHeld = false;
+            if (inputWritten) {
+                inWrite.reset();
             }
         }
         if (fds[3].revents != 0 && !drain(master.get(), result.terminal)) {
@@ -268,6 +291,7 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
     }
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.signalNumber = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.coreDumped = WIFSIGNALED(status) && WCOREDUMP(status);
     termios settings{};
     result.terminalEchoes =
         slave.get() >= 0 && tcgetattr(slave.get(), &settings) == 0 && (settings.c_lflag & ECHO) != 0;

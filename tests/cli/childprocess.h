@@ -4,6 +4,7 @@
 // may run as a job of a stand-in shell.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,18 @@ struct ChildRun
     // stops, takes the terminal back with the settings it found at the start (echo on), as shells do,
     // and at once hands it back and continues the job, as fg does.
     bool asJob = false;
+    std::string directory;  // the child's working directory; empty: this process's
+    bool coreFiles = false; // the child may write core files (its core size limit raised to the hard limit)
+    // Called about every 100 ms while the child runs, with its process id. Once set, the child's
+    // standard input stays open after the input is written, until this first returns true.
+    std::function<bool(int pid)> whileRunning;
 };
 
 struct ChildResult
 {
     int exitStatus = -1;  // -1 when the child did not exit normally (a signal, or killed after a timeout)
     int signalNumber = 0; // the signal that ended it, if one did
+    bool coreDumped = false; // whether the system wrote a core file of it as it ended
     std::string out;
     std::string err;
     std::string terminal;        // everything the child wrote to its terminal
