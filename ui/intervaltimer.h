@@ -12,11 +12,13 @@ class QObject;
 
 namespace zentrax {
 
-// A periodic timer with an enabled state. Implementations keep four rules the banner relies on:
+// A periodic timer with an enabled state. Implementations keep five rules the banner relies on:
 // 1. While enabled it ticks again and again, once every interval; a tick does not disable it.
 // 2. Enabling a disabled timer starts a full interval from that moment.
 // 3. Enabling a timer that is already enabled changes nothing: its countdown runs on.
 // 4. Disabling stops it at once: no further tick is delivered, not even one already due.
+// 5. No tick is early: the k-th tick after enabling comes no sooner than k intervals after it. A
+//    busy thread may deliver it late.
 // Ticks arrive on the user-interface thread, one at a time, between the window's other events.
 class IntervalTimer
 {

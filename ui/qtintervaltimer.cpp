@@ -11,6 +11,9 @@ QtIntervalTimer::QtIntervalTimer(QObject& owner, const QString& name, std::chron
     : m_timer(new QTimer(&owner)), m_interval(interval), m_onTick(std::move(onTick))
 {
     m_timer->setObjectName(name);
+    // Qt's default coarse timers may tick up to 5 % early; the banner's timeline holds only if no tick
+    // ever comes before its interval has elapsed.
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(interval);
     QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { timeout(); });
 }

@@ -1,5 +1,6 @@
-// The interval timer of the real program: a QTimer on the user-interface thread, held to the rules of
-// IntervalTimer where QTimer's own behaviour differs.
+// The interval timer of the real program: a precise QTimer on the user-interface thread, held to the
+// rules of IntervalTimer where QTimer's own behaviour differs. No tick arrives before its interval has
+// elapsed (a busy thread may deliver it late).
 #pragma once
 
 #include "intervaltimer.h"

@@ -1,5 +1,5 @@
 // The credits banner: its timelines in simulated time, the order of ticks that fall due together, the
-// state table walked from every state with every event, and one run on Qt's timers.
+// state table walked from every state with every event, and one run on Qt's precise timers.
 #include "codecvectors.h"
 #include "frmmain.h"
 #include "plaintextbox.h"
@@ -321,32 +321,44 @@ TEST(BannerOnQtTimers, runsItsTimelineOnQTimer)
     for (QTimer* t : timers) {
         ASSERT_NE(t, nullptr);
         EXPECT_FALSE(t->isActive());
+        EXPECT_EQ(t->timerType(), Qt::PreciseTimer) << "a coarse timer may tick early";
     }
     EXPECT_EQ(timers[0]->interval(), 500);
     EXPECT_EQ(timers[1]->interval(), 3500);
     EXPECT_EQ(timers[2]->interval(), 3500);
 
-    QElapsedTimer sincePress;
-    QTest::mouseClick(window.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QElapsedTimer sincePress; // started before the press, so it never reads less than the timers ran
     sincePress.start();
+    QTest::mouseClick(window.findChild<QPushButton*>("Command2"), Qt::LeftButton);
     EXPECT_TRUE(banner->isHidden());
 
     // Were enabling to restart a running countdown (QTimer::start()), each tick of Timer1 would restart
     // Timer2 and the banner would never hide again.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !banner->isHidden(); }, 5000));
     const qint64 shownAt = sincePress.elapsed();
+    // A second press 3.9 s after the first, while the banner shows, changes nothing; after an early tick
+    // of Timer2 it would start the sequence again and show the banner a second time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sincePress.elapsed() >= 3900 || banner->isHidden(); }, 5000));
+    const bool pressedAgain = !banner->isHidden() && sincePress.elapsed() < 4000;
+    if (pressedAgain) {
+        QTest::mouseClick(window.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }, 10000));
     const qint64 hiddenAt = sincePress.elapsed();
+    bool shownAgain = false;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return std::none_of(std::begin(timers), std::end(timers), [](QTimer* t) { return t->isActive(); }); },
+        [&] {
+            shownAgain = shownAgain || !banner->isHidden();
+            return std::none_of(std::begin(timers), std::end(timers), [](QTimer* t) { return t->isActive(); });
+        },
         10000));
     const qint64 endedAt = sincePress.elapsed();
 
-    // Lower bounds only: a timer does not tick much before its interval is over (Qt's coarse timers may
-    // be 5% early), but a busy machine may deliver late.
-    EXPECT_GE(shownAt, 450);
-    EXPECT_GE(hiddenAt - shownAt, 3300);
-    EXPECT_GE(endedAt - hiddenAt, 3300);
+    // Lower bounds only: no tick comes before its time, but a busy machine may deliver late.
+    EXPECT_GE(shownAt, 500);
+    EXPECT_GE(hiddenAt, 4000);
+    EXPECT_GE(endedAt, 7500);
+    EXPECT_FALSE(shownAgain) << (pressedAgain ? "after a second press at 3.9 s" : "with a single press");
 }
 
 } // namespace

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace zentrax {
 namespace {
@@ -47,20 +50,51 @@ TEST(QtIntervalTimer, ticksAgainAndAgainUntilDisabled)
     EXPECT_EQ(ticks, seen);
 }
 
-TEST(QtIntervalTimer, enablingADisabledTimerStartsAFullInterval)
+// Qt's default coarse timers may tick up to 5 % early. Several intervals run side by side, each enabled
+// twice, so that a timer that rounds its ticks to a coarser grid shows an early one.
+TEST(QtIntervalTimer, noTickArrivesBeforeItsIntervalHasElapsed)
 {
+    struct Run
+    {
+        std::chrono::milliseconds interval;
+        QElapsedTimer sinceEnabled; // started before the timer is enabled, so it never reads short
+        std::vector<qint64> ticksNs;
+        std::unique_ptr<IntervalTimer> timer;
+    };
+    constexpr int TicksPerRun = 6;
     QObject owner;
-    QElapsedTimer sinceEnabled;
-    qint64 firstTickAt = -1;
-    QtIntervalTimer timer(owner, "t", 200ms, [&] {
-        if (firstTickAt < 0) {
-            firstTickAt = sinceEnabled.elapsed();
+    std::vector<std::unique_ptr<Run>> runs;
+    for (const auto interval : {21ms, 47ms, 100ms, 133ms, 201ms}) {
+        auto run = std::make_unique<Run>();
+        run->interval = interval;
+        Run& r = *run;
+        r.timer = QtIntervalTimer::factory()(owner, "t", interval, [&r] {
+            r.ticksNs.push_back(r.sinceEnabled.nsecsElapsed());
+            if (r.ticksNs.size() == TicksPerRun) {
+                r.timer->setEnabled(false);
+            }
+        });
+        runs.push_back(std::move(run));
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first enabled" : "enabled again");
+        for (const auto& r : runs) {
+            r->ticksNs.clear();
+            r->sinceEnabled.start();
+            r->timer->setEnabled(true);
         }
-    });
-    timer.setEnabled(true);
-    sinceEnabled.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstTickAt >= 0; }, 5000));
-    EXPECT_GE(firstTickAt, 190) << "Qt's coarse timers may be 5% early, no more";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return std::all_of(runs.begin(), runs.end(), [](const auto& r) { return !r->timer->isEnabled(); }); },
+            20000));
+        for (const auto& r : runs) {
+            ASSERT_EQ(r->ticksNs.size(), std::size_t{TicksPerRun});
+            for (std::size_t k = 0; k < r->ticksNs.size(); ++k) {
+                const qint64 due = static_cast<qint64>(k + 1) * std::chrono::nanoseconds(r->interval).count();
+                EXPECT_GE(r->ticksNs[k], due) << "tick " << k + 1 << " of a " << r->interval.count() << " ms timer is "
+                                              << (due - r->ticksNs[k]) / 1000 << " us early";
+            }
+        }
+    }
 }
 
 TEST(QtIntervalTimer, enablingAnEnabledTimerLeavesItsCountdownRunning)
