@@ -3,6 +3,7 @@
 #include "assets.h"
 #include "asteriskstyle.h"
 #include "busycursor.h"
+#include "firstlinevalidator.h"
 #include "modaes.h"
 #include "picturebutton.h"
 #include "pictures.h"
@@ -190,6 +191,7 @@ void frmMain::createPasswordControls()
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setMaxLength(std::numeric_limits<int>::max());
+    txtPassword->setValidator(new FirstLineValidator(txtPassword)); // a paste keeps its first line
     auto* mask = new AsteriskStyle;
     mask->setParent(txtPassword); // deleted with the box, after the box has stopped using it
     txtPassword->setStyle(mask);
