@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -126,165 +126,246 @@ std::size_t occurrences(std::string_view text, std::string_view part)
     return count;
 }
 
-} // namespace
-
-ChildResult runChild(const std::string& program, const ChildRun& run)
+// The child's argv and envp: the program and its arguments; the run's environment and the sanitizer
+// options of this process. The pointers point into this object, which therefore stays where it is.
+class CommandLine
 {
-    // A child that stops reading early must not end the test with SIGPIPE; the child resets it.
-    std::signal(SIGPIPE, SIG_IGN);
-
-    std::vector<std::string> environment = run.environment;
-    for (const char* name : SanitizerVariables) {
-        if (const char* value = std::getenv(name)) {
-            environment.push_back(std::string(name) + "=" + value);
+public:
+    CommandLine(const std::string& program, const ChildRun& run) : m_environment(run.environment)
+    {
+        for (const char* name : SanitizerVariables) {
+            if (const char* value = std::getenv(name)) {
+                m_environment.push_back(std::string(name) + "=" + value);
+            }
         }
+        m_argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : run.arguments) {
+            m_argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        m_argv.push_back(nullptr);
+        for (const std::string& e : m_environment) {
+            m_envp.push_back(const_cast<char*>(e.c_str()));
+        }
+        m_envp.push_back(nullptr);
     }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : run.arguments) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : environment) {
-        envp.push_back(const_cast<char*>(e.c_str()));
-    }
-    envp.push_back(nullptr);
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
 
-    Fd inRead, inWrite, outRead, outWrite, errRead, errWrite, reportRead, reportWrite, master, slave;
-    makePipe(inRead, inWrite);
-    makePipe(outRead, outWrite);
-    makePipe(errRead, errWrite);
-    makePipe(reportRead, reportWrite);
-    std::string terminalPath;
-    if (run.withTerminal) {
+    [[nodiscard]] char* const* argv() const noexcept { return m_argv.data(); }
+    [[nodiscard]] char* const* envp() const noexcept { return m_envp.data(); }
+
+private:
+    std::vector<std::string> m_environment;
+    std::vector<char*> m_argv;
+    std::vector<char*> m_envp;
+};
+
+// Both ends of the child's three standard streams and of the stand-in shell's report pipe.
+struct Pipes
+{
+    Fd inRead, inWrite, outRead, outWrite, errRead, errWrite, reportRead, reportWrite;
+
+    Pipes()
+    {
+        makePipe(inRead, inWrite);
+        makePipe(outRead, outWrite);
+        makePipe(errRead, errWrite);
+        makePipe(reportRead, reportWrite);
+    }
+
+    // After the fork: the child's ends are the child's alone.
+    void closeChildEnds() noexcept
+    {
+        inRead.reset();
+        outWrite.reset();
+        errWrite.reset();
+        reportWrite.reset();
+    }
+};
+
+// A pseudo-terminal for the child, or none (both descriptors -1) when the run asks for none.
+struct Terminal
+{
+    Fd master;
+    Fd slave; // held open here too, so the terminal does not hang up (and read as ended) before the child opens it
+    std::string path;
+
+    explicit Terminal(bool wanted)
+    {
+        if (!wanted) {
+            return;
+        }
         master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
         if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0) {
             throw std::runtime_error("cannot open a pseudo-terminal");
         }
-        terminalPath = ptsname(master.get());
-        // Held open here too, so the terminal does not hang up (and read as ended) before the child opens it.
-        slave.reset(open(terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        path = ptsname(master.get());
+        slave.reset(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
         if (slave.get() < 0) {
-            throw std::runtime_error("cannot open " + terminalPath);
+            throw std::runtime_error("cannot open " + path);
+        }
+    }
+};
+
+// The child's side of the fork: its own session, the terminal as its controlling terminal, the pipes as
+// its standard streams, then the program (or the stand-in shell that runs it). Only async-signal-safe
+// calls, as it runs between fork and execve.
+[[noreturn]] void becomeChild(const std::string& program, const ChildRun& run, const CommandLine& commandLine,
+                              const Pipes& pipes, const Terminal& terminal)
+{
+    struct sigaction defaultAction
+    {
+    };
+    defaultAction.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &defaultAction, nullptr);
+    setsid(); // no controlling terminal, unless the next open gives it one
+    if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) {
+        _exit(126);
+    }
+    rlimit coreSize{};
+    if (run.coreFiles && getrlimit(RLIMIT_CORE, &coreSize) == 0) {
+        coreSize.rlim_cur = coreSize.rlim_max;
+        setrlimit(RLIMIT_CORE, &coreSize);
+    }
+    const int controlling = run.withTerminal ? open(terminal.path.c_str(), O_RDWR | O_CLOEXEC) : -1;
+    if (run.withTerminal && controlling < 0) {
+        _exit(126);
+    }
+    if (dup2(pipes.inRead.get(), 0) < 0 || dup2(pipes.outWrite.get(), 1) < 0 || dup2(pipes.errWrite.get(), 2) < 0) {
+        _exit(126);
+    }
+    if (run.withTerminal && run.asJob) {
+        // The shell does not exec, so close-on-exec does not close these: the test's ends of the
+        // pipes, which would keep the job's standard input from ending.
+        for (const int fd : {pipes.inWrite.get(), pipes.outRead.get(), pipes.errRead.get(), pipes.reportRead.get(),
+                             terminal.master.get()}) {
+            close(fd);
+        }
+        runAsJob(controlling, program.c_str(), commandLine.argv(), commandLine.envp(), pipes.reportWrite.get());
+    }
+    execve(program.c_str(), commandLine.argv(), commandLine.envp());
+    _exit(127);
+}
+
+// The child's standard input: written as fast as the pipe takes it, then closed, or, when the run has
+// whileRunning, held open until that first returns true.
+class InputFeed
+{
+public:
+    InputFeed(const ChildRun& run, Fd& pipe) noexcept
+        : m_run(run), m_pipe(pipe), m_written(run.input.empty()), m_held(static_cast<bool>(run.whileRunning))
+    {
+        fcntl(m_pipe.get(), F_SETFL, O_NONBLOCK);
+        closeWhenDone();
+    }
+
+    // The descriptor to poll for room, -1 once everything is written.
+    [[nodiscard]] int pollable() const noexcept { return m_written ? -1 : m_pipe.get(); }
+
+    void writeSome() noexcept
+    {
+        const ssize_t n = write(m_pipe.get(), m_run.input.data() + m_offset, m_run.input.size() - m_offset);
+        if (n > 0) {
+            m_offset += static_cast<std::size_t>(n);
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            m_pipe.reset(); // the child closed its end
+            m_written = true;
+        } else if (m_offset == m_run.input.size()) {
+            m_written = true;
+            closeWhenDone();
         }
     }
 
-    const pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error("fork failed");
+    void tick(pid_t pid)
+    {
+        if (m_held && m_run.whileRunning(pid)) {
+            m_held = false;
+            closeWhenDone();
+        }
     }
-    if (pid == 0) {
-        // Only async-signal-safe calls from here to execve.
-        struct sigaction defaultAction
-        {
-        };
-        defaultAction.sa_handler = SIG_DFL;
-        sigaction(SIGPIPE, &defaultAction, nullptr);
-        setsid(); // no controlling terminal, unless the next open gives it one
-        if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) {
-            _exit(126);
-        }
-        rlimit coreSize{};
-        if (run.coreFiles && getrlimit(RLIMIT_CORE, &coreSize) == 0) {
-            coreSize.rlim_cur = coreSize.rlim_max;
-            setrlimit(RLIMIT_CORE, &coreSize);
-        }
-        const int terminal = run.withTerminal ? open(terminalPath.c_str(), O_RDWR | O_CLOEXEC) : -1;
-        if (run.withTerminal && terminal < 0) {
-            _exit(126);
-        }
-        if (dup2(inRead.get(), 0) < 0 || dup2(outWrite.get(), 1) < 0 || dup2(errWrite.get(), 2) < 0) {
-            _exit(126);
-        }
-        if (run.withTerminal && run.asJob) {
-            // The shell does not exec, so close-on-exec does not close these: the test's ends of the
-            // pipes, which would keep the job's standard input from ending.
-            for (const int fd : {inWrite.get(), outRead.get(), errRead.get(), reportRead.get(), master.get()}) {
-                close(fd);
-            }
-            runAsJob(terminal, program.c_str(), argv.data(), envp.data(), reportWrite.get());
-        }
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    inRead.reset();
-    outWrite.reset();
-    errWrite.reset();
-    reportWrite.reset();
-    fcntl(inWrite.get(), F_SETFL, O_NONBLOCK);
 
-    ChildResult result;
-    std::size_t written = 0;
+private:
+    void closeWhenDone() noexcept
+    {
+        if (m_written && !m_held) {
+            m_pipe.reset();
+        }
+    }
+
+    const ChildRun& m_run;
+    Fd& m_pipe;
+    std::size_t m_offset = 0;
+    bool m_written;
+    bool m_held;
+};
+
+// Types the next of the run's lines on the terminal once the prompt has appeared once more than lines
+// were typed so far.
+void typeWhenAsked(const ChildRun& run, const Terminal& terminal, const std::string& shown, std::size_t& typed)
+{
+    if (typed < run.typed.size() && terminal.master.get() >= 0 && occurrences(shown, Prompt) > typed) {
+        const std::string& line = run.typed[typed];
+        if (write(terminal.master.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            throw std::runtime_error("cannot type on the pseudo-terminal");
+        }
+        ++typed;
+    }
+}
+
+// Feeds the child its input and the typed lines, and collects its output and what it writes to its
+// terminal, until it has closed its standard output and standard error (or the timeout kills it).
+void pumpUntilClosed(pid_t pid, const ChildRun& run, Pipes& pipes, Terminal& terminal, ChildResult& result)
+{
+    InputFeed input(run, pipes.inWrite);
     std::size_t typed = 0;
     bool outOpen = true;
     bool errOpen = true;
-    bool inputWritten = run.input.empty();
-    bool inputHeld = static_cast<bool>(run.whileRunning);
-    if (inputWritten && !inputHeld) {
-        inWrite.reset();
-    }
     const auto deadline = std::chrono::steady_clock::now() + Timeout;
     while (outOpen || errOpen) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             break;
         }
-        pollfd fds[4] = {{outOpen ? outRead.get() : -1, POLLIN, 0},
-                         {errOpen ? errRead.get() : -1, POLLIN, 0},
-                         {inputWritten ? -1 : inWrite.get(), POLLOUT, 0},
-                         {master.get(), POLLIN, 0}};
+        pollfd fds[4] = {{outOpen ? pipes.outRead.get() : -1, POLLIN, 0},
+                         {errOpen ? pipes.errRead.get() : -1, POLLIN, 0},
+                         {input.pollable(), POLLOUT, 0},
+                         {terminal.master.get(), POLLIN, 0}};
         if (poll(fds, 4, 100) < 0 && errno != EINTR) {
             throw std::runtime_error("poll failed");
         }
         if (fds[0].revents != 0) {
-            outOpen = drain(outRead.get(), result.out);
+            outOpen = drain(pipes.outRead.get(), result.out);
         }
         if (fds[1].revents != 0) {
-            errOpen = drain(errRead.get(), result.err);
+            errOpen = drain(pipes.errRead.get(), result.err);
         }
         if (fds[2].revents != 0) {
-            const ssize_t n = write(inWrite.get(), run.input.data() + written, run.input.size() - written);
-            if (n > 0) {
-                written += static_cast<std::size_t>(n);
-            }
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                inWrite.reset(); // the child closed its end
-                inputWritten = true;
-            } else if (written == run.input.size()) {
-                inputWritten = true;
-                if (!inputHeld) {
-                    inWrite.reset();
-                }
-            }
+            input.writeSome();
         }
-        if (inputHeld && run.whileRunning(pid)) {
-            inputHeld = false;
-            if (inputWritten) {
-                inWrite.reset();
-            }
+        input.tick(pid);
+        if (fds[3].revents != 0 && !drain(terminal.master.get(), result.terminal)) {
+            terminal.master.reset();
         }
-        if (fds[3].revents != 0 && !drain(master.get(), result.terminal)) {
-            master.reset();
-        }
-        if (typed < run.typed.size() && master.get() >= 0 && occurrences(result.terminal, Prompt) > typed) {
-            const std::string& line = run.typed[typed];
-            if (write(master.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-                throw std::runtime_error("cannot type on the pseudo-terminal");
-            }
-            ++typed;
-        }
+        typeWhenAsked(run, terminal, result.terminal, typed);
     }
+}
+
+// Waits for the child and fills in how it ended, the rest of its terminal output, the shell's reports
+// and the terminal's echo setting.
+void finish(pid_t pid, Pipes& pipes, Terminal& terminal, ChildResult& result)
+{
     int status = 0;
     waitpid(pid, &status, 0);
     // What the child wrote to its terminal last (the line feed after the prompt) may still be unread.
-    while (master.get() >= 0) {
-        pollfd fd{master.get(), POLLIN, 0};
-        if (poll(&fd, 1, 0) <= 0 || !drain(master.get(), result.terminal)) {
+    while (terminal.master.get() >= 0) {
+        pollfd fd{terminal.master.get(), POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0 || !drain(terminal.master.get(), result.terminal)) {
             break;
         }
     }
     std::string reports;
-    while (drain(reportRead.get(), reports)) {
+    while (drain(pipes.reportRead.get(), reports)) {
     }
     for (const char report : reports) {
         result.echoWhenStopped.push_back(report == 'E');
@@ -294,7 +375,31 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
     result.coreDumped = WIFSIGNALED(status) && WCOREDUMP(status);
     termios settings{};
     result.terminalEchoes =
-        slave.get() >= 0 && tcgetattr(slave.get(), &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+        terminal.slave.get() >= 0 && tcgetattr(terminal.slave.get(), &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+} // namespace
+
+ChildResult runChild(const std::string& program, const ChildRun& run)
+{
+    // A child that stops reading early must not end the test with SIGPIPE; the child resets it.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const CommandLine commandLine(program, run);
+    Pipes pipes;
+    Terminal terminal(run.withTerminal);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        becomeChild(program, run, commandLine, pipes, terminal);
+    }
+    pipes.closeChildEnds();
+
+    ChildResult result;
+    pumpUntilClosed(pid, run, pipes, terminal, result);
+    finish(pid, pipes, terminal, result);
     return result;
 }
 
