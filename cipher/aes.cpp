@@ -270,8 +270,7 @@ void AES::gentables()
 
 void AES::gkey(std::int32_t nb, std::int32_t nk, const ByteArray& KEY)
 {
-    // The member tables hold at most 8 columns, 8 key words and 15 round keys of 8 words. Lengths
-    // outside 4 to 8 are refused before anything changes, so a refused call leaves the old key state.
+    // The member tables hold at most 8 columns, 8 key words and 15 round keys of 8 words.
     if (nb < 4 || nb > 8 || nk < 4 || nk > 8) {
         fail(ErrorNumber::SubscriptOutOfRange);
     }

@@ -10,7 +10,7 @@ enum class ErrorNumber : int
 {
     Overflow = 6,            // arithmetic overflow, or a shift or rotation count out of range
     SubscriptOutOfRange = 9, // an index outside an array's bounds, or an array without bounds
-    TypeMismatch = 13,       // a text that does not convert to the number asked for
+    TypeMismatch = 13,       // a text that is no number; nothing raises it: the codec checks its digits itself
 };
 
 class RuntimeError : public std::exception

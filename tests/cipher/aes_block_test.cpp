@@ -52,7 +52,7 @@ class RijndaelKnownAnswer : public ::testing::TestWithParam<BlockVector>
 {
 };
 
-TEST_P(RijndaelKnownAnswer, EncryptsAndDecryptsTheVectorExactly)
+TEST_P(RijndaelKnownAnswer, encryptsAndDecryptsTheVectorExactly)
 {
     const BlockVector& v = GetParam();
     AES aes;
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Vectors, RijndaelKnownAnswer, ::testing::ValuesIn(block
            std::to_string(info.index);
 });
 
-TEST(KeySchedule, ExpandsTheFips197ExamplesWordForWord)
+TEST(KeySchedule, expandsTheFips197ExamplesWordForWord)
 {
     const auto rows = dataLines("fips197-key-expansion.txt");
     ASSERT_EQ(rows.size(), 3U);
@@ -92,7 +92,7 @@ TEST(KeySchedule, ExpandsTheFips197ExamplesWordForWord)
     }
 }
 
-TEST(KeySchedule, InverseRoundKeysAreTheForwardOnesReversedWithTheEndsPlain)
+TEST(KeySchedule, inverseRoundKeysAreTheForwardOnesReversedWithTheEndsPlain)
 {
     for (int nb = 4; nb <= 8; ++nb) {
         for (int nk = 4; nk <= 8; ++nk) {
@@ -117,7 +117,7 @@ TEST(KeySchedule, InverseRoundKeysAreTheForwardOnesReversedWithTheEndsPlain)
     }
 }
 
-TEST(KeySchedule, SystemCaseShiftsRowsByOneThreeAndFourColumns)
+TEST(KeySchedule, systemCaseShiftsRowsByOneThreeAndFourColumns)
 {
     AES aes;
     keyed(aes, 8, 8, ByteArray::zeroed(32));
@@ -129,7 +129,7 @@ TEST(KeySchedule, SystemCaseShiftsRowsByOneThreeAndFourColumns)
     EXPECT_EQ(p.Nr(), 14);
 }
 
-TEST(KeySchedule, IgnoresKeyBytesBeyondTheKeyLength)
+TEST(KeySchedule, ignoresKeyBytesBeyondTheKeyLength)
 {
     ByteArray shortKey = bytesFromHex("000102030405060708090A0B0C0D0E0F");
     ByteArray longKey = bytesFromHex("000102030405060708090A0B0C0D0E0FFFFFFFFFFFFFFFFF");
@@ -141,7 +141,7 @@ TEST(KeySchedule, IgnoresKeyBytesBeyondTheKeyLength)
     EXPECT_EQ(AESProbe(a).DecKeySchedule(), AESProbe(b).DecKeySchedule());
 }
 
-TEST(KeySchedule, ASecondKeyReplacesTheFirstCompletely)
+TEST(KeySchedule, aSecondKeyReplacesTheFirstCompletely)
 {
     const ByteArray first = bytesFromHex(std::string(64, 'A'));
     const ByteArray second = bytesFromHex(std::string(64, '3'));
@@ -154,7 +154,7 @@ TEST(KeySchedule, ASecondKeyReplacesTheFirstCompletely)
     EXPECT_EQ(AESProbe(reused).DecKeySchedule(), AESProbe(fresh).DecKeySchedule());
 }
 
-TEST(KeySchedule, AShortKeyFailsWithSchedulesUntouched)
+TEST(KeySchedule, aShortKeyFailsWithSchedulesUntouched)
 {
     AES aes;
     keyed(aes, 8, 8, bytesFromHex(std::string(64, '5')));
@@ -174,7 +174,7 @@ TEST(KeySchedule, AShortKeyFailsWithSchedulesUntouched)
     }
 }
 
-TEST(KeySchedule, RefusesLengthsOutsideFourToEightBeforeChangingAnything)
+TEST(KeySchedule, refusesLengthsOutsideFourToEightBeforeChangingAnything)
 {
     AES aes;
     keyed(aes, 8, 8, ByteArray::zeroed(32));
@@ -191,7 +191,7 @@ TEST(KeySchedule, RefusesLengthsOutsideFourToEightBeforeChangingAnything)
     }
 }
 
-TEST(BlockTransform, DecryptUndoesEncryptForRandomBlocksAndKeysOfEveryLength)
+TEST(BlockTransform, decryptUndoesEncryptForRandomBlocksAndKeysOfEveryLength)
 {
     std::mt19937 random(20261221);
     for (int nb = 4; nb <= 8; ++nb) {
@@ -217,7 +217,7 @@ TEST(BlockTransform, DecryptUndoesEncryptForRandomBlocksAndKeysOfEveryLength)
     }
 }
 
-TEST(BlockTransform, LeavesBytesBeyondTheBlockAlone)
+TEST(BlockTransform, leavesBytesBeyondTheBlockAlone)
 {
     AES aes;
     keyed(aes, 4, 4, ByteArray::zeroed(16));
@@ -233,7 +233,7 @@ TEST(BlockTransform, LeavesBytesBeyondTheBlockAlone)
     }
 }
 
-TEST(BlockTransform, AShortBufferFailsUnchanged)
+TEST(BlockTransform, aShortBufferFailsUnchanged)
 {
     AES aes;
     keyed(aes, 8, 8, ByteArray::zeroed(32));
@@ -250,7 +250,7 @@ TEST(BlockTransform, AShortBufferFailsUnchanged)
     EXPECT_FALSE(unset.hasBounds());
 }
 
-TEST(BlockTransform, ANewObjectLeavesTheBufferAsItIs)
+TEST(BlockTransform, aNewObjectLeavesTheBufferAsItIs)
 {
     AES aes;
     aes.gentables();
@@ -262,7 +262,7 @@ TEST(BlockTransform, ANewObjectLeavesTheBufferAsItIs)
     EXPECT_EQ(block, original);
 }
 
-TEST(BlockTransform, CarriesNoStateFromOneBlockToTheNext)
+TEST(BlockTransform, carriesNoStateFromOneBlockToTheNext)
 {
     AES aes;
     keyed(aes, 8, 8, bytesFromHex(std::string(64, 'C')));

@@ -22,7 +22,7 @@ protected:
     AESProbe p{aes};
 };
 
-TEST(Construction, FillsTheConstantTablesAndNothingElse)
+TEST(Construction, fillsTheConstantTablesAndNothingElse)
 {
     AES aes;
     AESProbe p(aes);
@@ -40,7 +40,7 @@ TEST(Construction, FillsTheConstantTablesAndNothingElse)
     EXPECT_EQ(p.Nb(), 0);
 }
 
-TEST_F(Operations, WordShiftsAreLogicalAtEveryBoundary)
+TEST_F(Operations, wordShiftsAreLogicalAtEveryBoundary)
 {
     struct Row
     {
@@ -61,7 +61,7 @@ TEST_F(Operations, WordShiftsAreLogicalAtEveryBoundary)
     }
 }
 
-TEST_F(Operations, ByteShiftsDropBitsPastTheByte)
+TEST_F(Operations, byteShiftsDropBitsPastTheByte)
 {
     EXPECT_EQ(p.ShiftLeftByte(0x81, 1), 0x02);
     EXPECT_EQ(p.ShiftLeftByte(0x01, 7), 0x80);
@@ -72,7 +72,7 @@ TEST_F(Operations, ByteShiftsDropBitsPastTheByte)
     EXPECT_EQ(p.ShiftRightByte(0xAB, 0), 0xAB);
 }
 
-TEST_F(Operations, RotationsWrapAround)
+TEST_F(Operations, rotationsWrapAround)
 {
     EXPECT_EQ(p.RotateWordLeft(0x01020304, 8), 0x02030401U);
     EXPECT_EQ(p.RotateWordLeft(0x80000000, 1), 1U);
@@ -82,7 +82,7 @@ TEST_F(Operations, RotationsWrapAround)
     EXPECT_EQ(p.RotateByteLeft(0x81, 7), 0xC0);
 }
 
-TEST_F(Operations, CountsOutOfRangeRaiseOverflow)
+TEST_F(Operations, countsOutOfRangeRaiseOverflow)
 {
     const std::function<void()> calls[] = {
         [&] { (void)p.ShiftLeftWord(1, -1); },  [&] { (void)p.ShiftLeftWord(1, 32); },
@@ -97,7 +97,7 @@ TEST_F(Operations, CountsOutOfRangeRaiseOverflow)
     }
 }
 
-TEST_F(Operations, PackingIsLittleEndianAndKeepsTheTopBit)
+TEST_F(Operations, packingIsLittleEndianAndKeepsTheTopBit)
 {
     const std::array<Byte, 4> bytes{0x01, 0x02, 0x03, 0x80};
     EXPECT_EQ(p.PackBytes(bytes), 0x80030201U);
@@ -106,7 +106,7 @@ TEST_F(Operations, PackingIsLittleEndianAndKeepsTheTopBit)
     EXPECT_EQ(back, bytes);
 }
 
-TEST_F(Operations, PackingOutsideTheArrayRaisesSubscriptErrors)
+TEST_F(Operations, packingOutsideTheArrayRaisesSubscriptErrors)
 {
     std::array<Byte, 32> buffer{};
     for (std::size_t i = 0; i < buffer.size(); ++i) {
@@ -128,7 +128,7 @@ TEST_F(Operations, PackingOutsideTheArrayRaisesSubscriptErrors)
     EXPECT_EQ(target[31], 0xCC);
 }
 
-TEST_F(Operations, FieldArithmeticMatchesGF256)
+TEST_F(Operations, fieldArithmeticMatchesGF256)
 {
     EXPECT_EQ(p.xtime(0x57), 0xAE);
     EXPECT_EQ(p.xtime(0x80), 0x1B);
@@ -150,7 +150,7 @@ TEST_F(Operations, FieldArithmeticMatchesGF256)
     }
 }
 
-TEST_F(Operations, TablesHoldTheirKnownValues)
+TEST_F(Operations, tablesHoldTheirKnownValues)
 {
     EXPECT_EQ(p.PowTable()[255], 1);
     EXPECT_EQ(p.LogTable()[1], 255);
@@ -172,14 +172,14 @@ TEST_F(Operations, TablesHoldTheirKnownValues)
     EXPECT_TRUE(std::equal(firstConstants.begin(), firstConstants.end(), p.RoundConstants().begin()));
 }
 
-TEST_F(Operations, ColumnOperationsMatchTheirWorkedExamples)
+TEST_F(Operations, columnOperationsMatchTheirWorkedExamples)
 {
     EXPECT_EQ(p.SubWord(0x01020304), 0x7C777BF2U);
     EXPECT_EQ(p.InvMixColumnWord(0xBCA14D8E), 0x455313DBU);
     EXPECT_EQ(p.ColumnDotProduct(0x01010101, 0x04030201), 0x04U);
 }
 
-TEST_F(Operations, RebuildingTheTablesChangesNothing)
+TEST_F(Operations, rebuildingTheTablesChangesNothing)
 {
     const auto sbox = p.SBox();
     const auto inv = p.InvSBox();

@@ -70,7 +70,7 @@ ByteArray framedWithPrefix(std::size_t total, std::uint32_t prefix)
     return framed;
 }
 
-TEST(Framing, PrefixesTheLengthAndFillsWithZerosToTheBlock)
+TEST(Framing, prefixesTheLengthAndFillsWithZerosToTheBlock)
 {
     struct Row
     {
@@ -95,7 +95,7 @@ TEST(Framing, PrefixesTheLengthAndFillsWithZerosToTheBlock)
     }
 }
 
-TEST(Framing, PaddedLengthOverflowsPastTheLargestMessage)
+TEST(Framing, paddedLengthOverflowsPastTheLargestMessage)
 {
     EXPECT_EQ(AES::paddedLength(1), 32);
     EXPECT_EQ(AES::paddedLength(28), 32);
@@ -108,7 +108,7 @@ TEST(Framing, PaddedLengthOverflowsPastTheLargestMessage)
     }
 }
 
-TEST(Framing, OnlyTheFirst32PasswordBytesCountAndShortOnesAreZeroFilled)
+TEST(Framing, onlyTheFirst32PasswordBytesCountAndShortOnesAreZeroFilled)
 {
     const ByteArray message = counting(40);
     const ByteArray thirtyTwo = counting(32, 0x61);
@@ -127,7 +127,7 @@ TEST(Framing, OnlyTheFirst32PasswordBytesCountAndShortOnesAreZeroFilled)
     EXPECT_EQ(aes.DecryptData(ciphertext, ByteArray::zeroed(0)), message);
 }
 
-TEST(Framing, EqualBlocksGiveEqualCiphertextAndRepeatedCallsAgree)
+TEST(Framing, equalBlocksGiveEqualCiphertextAndRepeatedCallsAgree)
 {
     // Bytes 28..59 and 60..91 of the message are blocks 1 and 2 of the framed message.
     ByteArray message = ByteArray::zeroed(92);
@@ -143,7 +143,7 @@ TEST(Framing, EqualBlocksGiveEqualCiphertextAndRepeatedCallsAgree)
     EXPECT_EQ(other.EncryptData(message, password()), first);
 }
 
-TEST(Framing, AChangedByteOutsideTheFirstBlockChangesOnlyItsBlock)
+TEST(Framing, aChangedByteOutsideTheFirstBlockChangesOnlyItsBlock)
 {
     const ByteArray message = counting(200);
     AES aes;
@@ -166,7 +166,7 @@ TEST(Framing, AChangedByteOutsideTheFirstBlockChangesOnlyItsBlock)
     }
 }
 
-TEST(Framing, AcceptsPrefixesFromOneToTheEndOfTheData)
+TEST(Framing, acceptsPrefixesFromOneToTheEndOfTheData)
 {
     AES aes;
     const ByteArray filled = aes.DecryptData(encryptFramed(framedWithPrefix(64, 60), password()), password());
@@ -175,7 +175,7 @@ TEST(Framing, AcceptsPrefixesFromOneToTheEndOfTheData)
     EXPECT_EQ(aes.DecryptData(encryptFramed(framedWithPrefix(32, 1), password()), password()).size(), 1U);
 }
 
-TEST(Framing, RejectsPrefixesOutOfRange)
+TEST(Framing, rejectsPrefixesOutOfRange)
 {
     AES aes;
     for (const std::uint32_t prefix : {0U, 61U, 0x7FFFFFFFU, 0x80000000U, 0xFFFFFFFFU, 0xFFFFFFC4U}) {
@@ -184,7 +184,7 @@ TEST(Framing, RejectsPrefixesOutOfRange)
     }
 }
 
-TEST(Framing, RejectsCiphertextLengthsThatAreNotWholeBlocksBeforeAnyKeyWork)
+TEST(Framing, rejectsCiphertextLengthsThatAreNotWholeBlocksBeforeAnyKeyWork)
 {
     for (const std::size_t length : {std::size_t{31}, std::size_t{33}, std::size_t{1}, std::size_t{65}}) {
         AES aes;
@@ -199,7 +199,7 @@ TEST(Framing, RejectsCiphertextLengthsThatAreNotWholeBlocksBeforeAnyKeyWork)
     EXPECT_EQ(AESProbe(aes).Nb(), 8);
 }
 
-TEST(Framing, FailsWithUnsetForUnsetArgumentsAndEmptyMessages)
+TEST(Framing, failsWithUnsetForUnsetArgumentsAndEmptyMessages)
 {
     AES aes;
     const ByteArray message = counting(10);
@@ -214,7 +214,7 @@ TEST(Framing, FailsWithUnsetForUnsetArgumentsAndEmptyMessages)
     EXPECT_EQ(aes.DecryptData(ciphertext, password()), message);
 }
 
-TEST(Framing, AWrongPasswordUsuallyFailsTheLengthTest)
+TEST(Framing, aWrongPasswordUsuallyFailsTheLengthTest)
 {
     AES aes;
     const ByteArray message = counting(100);

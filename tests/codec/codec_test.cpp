@@ -32,7 +32,7 @@ class CodecKnownAnswer : public ::testing::TestWithParam<CodecVector>
 {
 };
 
-TEST_P(CodecKnownAnswer, WritesTheKnownCiphertextTextAndReadsItBack)
+TEST_P(CodecKnownAnswer, writesTheKnownCiphertextTextAndReadsItBack)
 {
     const CodecVector& v = GetParam();
     EXPECT_EQ(EncryptToHex(v.text, v.password), u16(v.ciphertext)) << v.note;
@@ -44,7 +44,7 @@ TEST_P(CodecKnownAnswer, WritesTheKnownCiphertextTextAndReadsItBack)
 INSTANTIATE_TEST_SUITE_P(Vectors, CodecKnownAnswer, ::testing::ValuesIn(codecVectors()),
                          [](const auto& info) { return "row" + std::to_string(info.index); });
 
-TEST(Codec, CiphertextTextGrowsByWholeBlocks)
+TEST(Codec, ciphertextTextGrowsByWholeBlocks)
 {
     struct Row
     {
@@ -58,7 +58,7 @@ TEST(Codec, CiphertextTextGrowsByWholeBlocks)
     }
 }
 
-TEST(Codec, EncryptingTwiceNestsAndDecryptingTwiceUnwinds)
+TEST(Codec, encryptingTwiceNestsAndDecryptingTwiceUnwinds)
 {
     const std::u16string once = EncryptToHex(u" ", u"pw");
     const std::u16string twice = EncryptToHex(once, u"pw");
@@ -69,7 +69,7 @@ TEST(Codec, EncryptingTwiceNestsAndDecryptingTwiceUnwinds)
     EXPECT_EQ(box.shown, 0);
 }
 
-TEST(Codec, PasswordsAgreeingInTheirFirst16CharactersAreOneKey)
+TEST(Codec, passwordsAgreeingInTheirFirst16CharactersAreOneKey)
 {
     const std::u16string text = u"same key";
     EXPECT_EQ(EncryptToHex(text, u"0123456789abcdefTAIL"), EncryptToHex(text, u"0123456789abcdefOTHER"));
@@ -77,14 +77,14 @@ TEST(Codec, PasswordsAgreeingInTheirFirst16CharactersAreOneKey)
     EXPECT_NE(EncryptToHex(text, u"0123456789abcdeX"), EncryptToHex(text, u"0123456789abcdef"));
 }
 
-TEST(Codec, EncryptGivesNothingForAnEmptyTextOrPassword)
+TEST(Codec, encryptGivesNothingForAnEmptyTextOrPassword)
 {
     EXPECT_EQ(EncryptToHex(u"", u"pw"), u"");
     EXPECT_EQ(EncryptToHex(u"text", u""), u"");
 }
 
 // Every outcome of reading ciphertext text, with whether the invalid-password box shows.
-TEST(Codec, DecryptOutcomes)
+TEST(Codec, decryptOutcomes)
 {
     const std::u16string good = EncryptToHex(u"Hello, world", u"secret");
     std::u16string lower = good;
@@ -142,7 +142,7 @@ TEST(Codec, DecryptOutcomes)
     }
 }
 
-TEST(Codec, RoundTripsEveryKindOfCodeUnit)
+TEST(Codec, roundTripsEveryKindOfCodeUnit)
 {
     std::u16string text;
     for (char32_t c = 0; c < 0x10000; c += 97) {

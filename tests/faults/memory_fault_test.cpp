@@ -158,7 +158,7 @@ protected:
     static inline std::u16string s_hexText;
 };
 
-TEST_F(MemoryFault, EncryptDataEndsUnset)
+TEST_F(MemoryFault, encryptDataEndsUnset)
 {
     expectEmptyUntilRoomEnough("EncryptData", [] {
         AES aes;
@@ -167,7 +167,7 @@ TEST_F(MemoryFault, EncryptDataEndsUnset)
     });
 }
 
-TEST_F(MemoryFault, DecryptDataEndsUnset)
+TEST_F(MemoryFault, decryptDataEndsUnset)
 {
     expectEmptyUntilRoomEnough("DecryptData", [] {
         AES aes;
@@ -176,7 +176,7 @@ TEST_F(MemoryFault, DecryptDataEndsUnset)
     });
 }
 
-TEST_F(MemoryFault, EncryptToHexEndsEmpty)
+TEST_F(MemoryFault, encryptToHexEndsEmpty)
 {
     expectEmptyUntilRoomEnough("EncryptToHex", [] {
         const std::u16string result = modAES::EncryptToHex(s_text, s_password);
@@ -186,7 +186,7 @@ TEST_F(MemoryFault, EncryptToHexEndsEmpty)
 
 // The box may show or not, depending on whether the digits were read before memory ran out, but at
 // most once and never together with the text.
-TEST_F(MemoryFault, DecryptFromHexEndsEmpty)
+TEST_F(MemoryFault, decryptFromHexEndsEmpty)
 {
     expectEmptyUntilRoomEnough("DecryptFromHex", [] {
         testing::RecordingMessageBox box;

@@ -16,7 +16,7 @@ namespace {
 using testing::RandomText;
 using testing::RecordingMessageBox;
 
-TEST(CodecStress, TenThousandRandomTextsComeBackExactly)
+TEST(CodecStress, tenThousandRandomTextsComeBackExactly)
 {
     constexpr std::uint32_t seed = 8;
     RandomText randomText(seed);
@@ -46,7 +46,7 @@ TEST(CodecStress, TenThousandRandomTextsComeBackExactly)
     }
 }
 
-TEST(CodecStress, A64MiBTextComesBackExactly)
+TEST(CodecStress, a64MiBTextComesBackExactly)
 {
 #ifdef ZENTRAX_ADDRESS_SANITIZER
     GTEST_SKIP() << "about ten seconds under AddressSanitizer; the random texts run the same code";
