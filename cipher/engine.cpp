@@ -135,6 +135,19 @@ bool offered(Path path) noexcept
     return missing(path).empty();
 }
 
+bool failedStartCheck(Path path) noexcept
+{
+    switch (path) {
+    case Path::AesNi:
+        return processor().aesni && !processor().aesniExact;
+    case Path::Vaes:
+        return processor().vaes && !processor().vaesExact;
+    case Path::Table:
+        break;
+    }
+    return false;
+}
+
 std::string_view missing(Path path) noexcept
 {
 #if !defined(ZENTRAX_ENGINE_X86)

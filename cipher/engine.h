@@ -26,6 +26,11 @@ inline constexpr std::array AllPaths = {Path::Table, Path::AesNi, Path::Vaes};
 // True when this build and this processor can run the path. The table path is always offered.
 [[nodiscard]] bool offered(Path path) noexcept;
 
+// True when the processor has the path's instructions but the path gave other bytes than the tables
+// in the check the engine runs before it offers a path (a faulty processor or emulator, or a faulty
+// variant). Such a path is not offered.
+[[nodiscard]] bool failedStartCheck(Path path) noexcept;
+
 // Why the path is not offered, as the end of a sentence ("this processor lacks VAES with AVX2");
 // empty when it is offered.
 [[nodiscard]] std::string_view missing(Path path) noexcept;

@@ -1,6 +1,8 @@
-// Key schedule and block transforms: published known answers, and the properties every key state has.
+// Key schedule and block transforms: published known answers on every engine path, and the properties
+// every key state has.
 #include "aes.h"
 #include "aesprobe.h"
+#include "enginepaths.h"
 #include "errornumbers.h"
 #include "testdata.h"
 
@@ -12,6 +14,7 @@
 namespace zentrax {
 namespace {
 
+using testing::ActivePath;
 using testing::bytesFromHex;
 using testing::dataLines;
 using testing::errorRaisedBy;
@@ -42,19 +45,50 @@ std::vector<BlockVector> blockVectors()
     return rows;
 }
 
+// A vector on one engine path. The AES instructions serve 256-bit blocks only, so the other block
+// lengths run on the tables alone.
+struct BlockCase
+{
+    BlockVector vector;
+    std::size_t row;
+    engine::Path path;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os)
+{
+    PrintTo(c.vector, os);
+    *os << ", path " << engine::pathName(c.path);
+}
+
+std::vector<BlockCase> blockCases()
+{
+    std::vector<BlockCase> cases;
+    const std::vector<BlockVector> vectors = blockVectors();
+    for (std::size_t row = 0; row < vectors.size(); ++row) {
+        for (const engine::Path path : engine::AllPaths) {
+            if (path == engine::Path::Table || vectors[row].nb == 8) {
+                cases.push_back({vectors[row], row, path});
+            }
+        }
+    }
+    return cases;
+}
+
 void keyed(AES& aes, int nb, int nk, const ByteArray& key)
 {
     aes.gentables();
     aes.gkey(nb, nk, key);
 }
 
-class RijndaelKnownAnswer : public ::testing::TestWithParam<BlockVector>
+class RijndaelKnownAnswer : public ::testing::TestWithParam<BlockCase>
 {
 };
 
 TEST_P(RijndaelKnownAnswer, encryptsAndDecryptsTheVectorExactly)
 {
-    const BlockVector& v = GetParam();
+    ZENTRAX_SKIP_UNLESS_OFFERED(GetParam().path);
+    const ActivePath active(GetParam().path);
+    const BlockVector& v = GetParam().vector;
     AES aes;
     aes.gentables();
     aes.gkey(v.nb, v.nk, bytesFromHex(v.key));
@@ -66,9 +100,10 @@ TEST_P(RijndaelKnownAnswer, encryptsAndDecryptsTheVectorExactly)
     EXPECT_EQ(hexFromBytes(block), v.plaintext);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, RijndaelKnownAnswer, ::testing::ValuesIn(blockVectors()), [](const auto& info) {
-    return "nb" + std::to_string(info.param.nb) + "_nk" + std::to_string(info.param.nk) + "_row" +
-           std::to_string(info.index);
+INSTANTIATE_TEST_SUITE_P(Vectors, RijndaelKnownAnswer, ::testing::ValuesIn(blockCases()), [](const auto& info) {
+    const BlockCase& c = info.param;
+    return "nb" + std::to_string(c.vector.nb) + "_nk" + std::to_string(c.vector.nk) + "_row" + std::to_string(c.row) +
+           "_" + std::string(engine::pathName(c.path));
 });
 
 TEST(KeySchedule, expandsTheFips197ExamplesWordForWord)

@@ -27,6 +27,14 @@ public:
     Word SubWord(Word w) const { return m_aes.SubWord(w); }
     Word ColumnDotProduct(Word x, Word y) const { return m_aes.ColumnDotProduct(x, y); }
     Word InvMixColumnWord(Word x) const { return m_aes.InvMixColumnWord(x); }
+    void EncryptBlocks(const Byte* in, Byte* out, std::size_t count) const
+    {
+        m_aes.transformBlocks<true>(in, out, count);
+    }
+    void DecryptBlocks(const Byte* in, Byte* out, std::size_t count) const
+    {
+        m_aes.transformBlocks<false>(in, out, count);
+    }
 
     const auto& ShiftMasks() const { return m_aes.ShiftMasks; }
     const auto& ShiftPowers() const { return m_aes.ShiftPowers; }

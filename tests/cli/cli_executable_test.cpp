@@ -3,6 +3,7 @@
 // a real terminal) and a multi-megabyte round trip.
 #include "childprocess.h"
 #include "codecvectors.h"
+#include "engine.h"
 #include "modaes.h"
 #include "testdata.h"
 
@@ -299,7 +300,10 @@ std::vector<Refusal> refusals()
     const std::string wrong = passwordVariable("secreT");
     const std::string badPassword = passwordVariable("s\xFF");
     // clang-format off
-    return {
+    std::vector<Refusal> rows = {
+        // the engine path asked for
+        {"an engine path the engine does not know", {"encrypt"}, "Hello", {Secret, "ZENTRAX_ENGINE=fast"}, 2,
+            "ZENTRAX_ENGINE=fast: not a path of this engine (table, aesni or vaes)"},
         // the command line
         {"no command", {}, "Hello", {Secret}, 2, "no command"},
         {"an unknown command", {"encrypts"}, "Hello", {Secret}, 2, "unknown command 'encrypts'"},
@@ -346,6 +350,14 @@ std::vector<Refusal> refusals()
         {"a single byte", {"decrypt"}, "A6", {Secret}, 1, "[AES] Invalid password.\n"},
     };
     // clang-format on
+    for (const engine::Path path : engine::AllPaths) {
+        if (!engine::offered(path)) {
+            const std::string setting = "ZENTRAX_ENGINE=" + std::string(engine::pathName(path));
+            rows.push_back({"an engine path this processor lacks", {"encrypt"}, "Hello", {Secret, setting}, 2,
+                            setting + ": " + std::string(engine::missing(path))});
+        }
+    }
+    return rows;
 }
 
 class Refusals : public ::testing::TestWithParam<Refusal>

@@ -1,6 +1,8 @@
-// The hexadecimal text codec: known ciphertext texts, and the table of outcomes with the box.
+// The hexadecimal text codec: known ciphertext texts on every engine path, and the table of outcomes
+// with the box.
 #include "aes.h"
 #include "codecvectors.h"
+#include "enginepaths.h"
 #include "hextext.h"
 #include "mock/recordingmessagebox.h"
 #include "modaes.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace zentrax {
 namespace {
@@ -28,21 +31,27 @@ std::u16string ciphertextOfBytes(std::initializer_list<Byte> message, std::u16st
     return hextext::toHex(aes.EncryptData(bytes, hextext::byteImage(password)));
 }
 
-class CodecKnownAnswer : public ::testing::TestWithParam<CodecVector>
+class CodecKnownAnswer : public ::testing::TestWithParam<std::tuple<CodecVector, engine::Path>>
 {
 };
 
 TEST_P(CodecKnownAnswer, writesTheKnownCiphertextTextAndReadsItBack)
 {
-    const CodecVector& v = GetParam();
+    const auto& [v, path] = GetParam();
+    ZENTRAX_SKIP_UNLESS_OFFERED(path);
+    const testing::ActivePath active(path);
     EXPECT_EQ(EncryptToHex(v.text, v.password), u16(v.ciphertext)) << v.note;
     RecordingMessageBox box;
     EXPECT_EQ(DecryptFromHex(u16(v.ciphertext), v.password, box), v.text) << v.note;
     EXPECT_EQ(box.shown, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, CodecKnownAnswer, ::testing::ValuesIn(codecVectors()),
-                         [](const auto& info) { return "row" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Vectors, CodecKnownAnswer,
+                         ::testing::Combine(::testing::ValuesIn(codecVectors()), ::testing::ValuesIn(engine::AllPaths)),
+                         [](const auto& info) {
+                             return "row" + std::to_string(info.index / engine::AllPaths.size()) + "_" +
+                                    std::string(engine::pathName(std::get<1>(info.param)));
+                         });
 
 TEST(Codec, ciphertextTextGrowsByWholeBlocks)
 {

@@ -1,7 +1,7 @@
 // The codec round trip on any text and password: EncryptToHex writes whole blocks of capital digits,
 // and DecryptFromHex gives back exactly the text, from the capital and the lower-case digits alike,
 // without a box. An empty text or password gives the empty text; only the first 16 password
-// characters count.
+// characters count. Every engine path writes the same ciphertext text.
 //
 // Input: a mode byte (bit 0: the password is wide, bit 1: the text is wide; see FuzzInput), the
 // password's length in code units, the password, then the text.
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzInput input(data, size);
     const auto [password, text] = fuzz::takePasswordAndText(input);
 
-    const std::u16string ciphertext = modAES::EncryptToHex(text, password);
+    const std::u16string ciphertext = fuzz::onEveryPath([&] { return modAES::EncryptToHex(text, password); });
     if (text.empty() || password.empty()) {
         ZENTRAX_FUZZ_CHECK(ciphertext.empty());
         return 0;

@@ -1,7 +1,8 @@
 // DecryptData on any bytes and any password bytes, set or unset. It never fails other than with an
 // unset result; a result is only possible for a positive multiple of 32 bytes and holds 1 to length - 4
 // bytes; the arguments are left as they were; an object that has served earlier calls decrypts like a
-// new one; and encrypting the result again rebuilds every ciphertext block that holds no zero fill.
+// new one; encrypting the result again rebuilds every ciphertext block that holds no zero fill; and
+// every engine path gives the same result.
 //
 // Input: a mode byte (bit 0: the ciphertext is unset, bit 1: the password is unset), the password's
 // length in bytes, the password, then the ciphertext.
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One object for the whole run: whatever earlier inputs left in it must not change this result.
     static AES reused;
-    const ByteArray message = reused.DecryptData(ciphertext, password);
+    const ByteArray message = fuzz::onEveryPath([&] { return reused.DecryptData(ciphertext, password); });
     AES fresh;
     ZENTRAX_FUZZ_CHECK(fresh.DecryptData(ciphertext, password) == message);
     ZENTRAX_FUZZ_CHECK(ciphertext == ciphertextBefore && password == passwordBefore);

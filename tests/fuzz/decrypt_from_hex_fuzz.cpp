@@ -1,6 +1,7 @@
 // DecryptFromHex on any text and any password. It returns without a crash or a leak, and it shows the
 // invalid-password box, once and with its own words, exactly when both arguments are non-empty, the
-// text is all hexadecimal digit pairs and no text came out.
+// text is all hexadecimal digit pairs and no text came out. Every engine path gives the same text and
+// the same boxes.
 //
 // Input: a mode byte (bit 0: the password is wide, bit 1: the text is wide; see FuzzInput), the
 // password's length in code units, the password, then the text.
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -35,13 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzInput input(data, size);
     const auto [password, text] = fuzz::takePasswordAndText(input);
 
-    testing::RecordingMessageBox box;
-    const std::u16string result = modAES::DecryptFromHex(text, password, box);
+    const auto [result, shown, onlyInvalidPassword] = fuzz::onEveryPath([&] {
+        testing::RecordingMessageBox box;
+        std::u16string decrypted = modAES::DecryptFromHex(text, password, box);
+        return std::tuple(std::move(decrypted), box.shown, box.onlyInvalidPassword());
+    });
 
     const bool readable = !text.empty() && !password.empty() && isDigitPairs(text);
-    ZENTRAX_FUZZ_CHECK(box.shown <= 1);
-    ZENTRAX_FUZZ_CHECK(box.onlyInvalidPassword());
-    ZENTRAX_FUZZ_CHECK((box.shown == 1) == (readable && result.empty()));
+    ZENTRAX_FUZZ_CHECK(shown <= 1);
+    ZENTRAX_FUZZ_CHECK(onlyInvalidPassword);
+    ZENTRAX_FUZZ_CHECK((shown == 1) == (readable && result.empty()));
     if (!result.empty()) {
         // A message needs whole 32-byte blocks, and its 4-byte length prefix is not part of it.
         ZENTRAX_FUZZ_CHECK(readable && text.size() % 64 == 0);

@@ -1,7 +1,8 @@
 // The framing round trip on raw bytes: for any message of at least one byte and any password bytes,
 // EncryptData gives PaddedLength bytes that DecryptData turns back into exactly the message. The key
 // is the first 32 password bytes, zero-filled: a password with bounds but no byte is the all-zero
-// key, while an unset password, like an unset or byte-less message, gives an unset result.
+// key, while an unset password, like an unset or byte-less message, gives an unset result. Every engine
+// path gives the same bytes both ways.
 //
 // Input: a mode byte (0: the password is unset, 1: it has bounds but no byte, otherwise it is the
 // next bytes, as many as the length byte after the mode says), then the message.
@@ -41,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteArray message = input.takeBytes();
 
     AES aes;
-    const ByteArray ciphertext = aes.EncryptData(message, password);
+    const ByteArray ciphertext = fuzz::onEveryPath([&] { return aes.EncryptData(message, password); });
     ZENTRAX_FUZZ_CHECK(!aes.EncryptData(ByteArray(), password).hasBounds());
     if (!password.hasBounds() || message.size() == 0) {
         ZENTRAX_FUZZ_CHECK(!ciphertext.hasBounds());
         return 0;
     }
     ZENTRAX_FUZZ_CHECK(ciphertext.size() == fuzz::framedLength(message.size()));
-    ZENTRAX_FUZZ_CHECK(aes.DecryptData(ciphertext, password) == message);
+    ZENTRAX_FUZZ_CHECK(fuzz::onEveryPath([&] { return aes.DecryptData(ciphertext, password); }) == message);
     ZENTRAX_FUZZ_CHECK(!aes.DecryptData(ciphertext, ByteArray()).hasBounds());
 
     const ByteArray key = keyOf(password);

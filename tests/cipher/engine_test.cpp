@@ -1,0 +1,176 @@
+// The engine's paths against the table-driven rounds: the same bytes for every run of blocks in both
+// directions, whole messages framed and unframed alike, and how the path is chosen and refused.
+#include "aes.h"
+#include "aesprobe.h"
+#include "engine.h"
+#include "enginepaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zentrax {
+namespace {
+
+using testing::ActivePath;
+
+ByteArray randomBytes(std::mt19937& random, std::size_t size)
+{
+    ByteArray bytes = ByteArray::zeroed(size);
+    for (Byte& b : bytes.bytes()) {
+        b = static_cast<Byte>(random());
+    }
+    return bytes;
+}
+
+// Block counts on both sides of every group the variants form (eight, four, two and one blocks in
+// flight), a few random ones, and the largest the differential test goes to.
+std::vector<std::size_t> blockCounts(std::mt19937& random)
+{
+    std::vector<std::size_t> counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 23, 24, 25, 31, 32, 33, 4095, 4096};
+    std::uniform_int_distribution<std::size_t> any(1, 4096);
+    for (int i = 0; i < 6; ++i) {
+        counts.push_back(any(random));
+    }
+    return counts;
+}
+
+// The reference: each 32-byte block on its own through the table-driven Encrypt or Decrypt.
+ByteArray byTables(const AES& aes, const ByteArray& blocks, bool encrypt)
+{
+    const ActivePath tables(engine::Path::Table);
+    ByteArray out = blocks;
+    ByteArray block = ByteArray::zeroed(32);
+    for (std::size_t offset = 0; offset < out.size(); offset += 32) {
+        std::memcpy(block.data(), out.data() + offset, 32);
+        encrypt ? aes.Encrypt(block) : aes.Decrypt(block);
+        std::memcpy(out.data() + offset, block.data(), 32);
+    }
+    return out;
+}
+
+// Run once per hardware path: the table path is the reference the others are held to.
+class HardwarePath : public testing::EachEnginePath
+{
+};
+
+TEST_P(HardwarePath, TransformsEveryRunOfBlocksAsTheTablesDoInPlaceOrNot)
+{
+    std::mt19937 random(20261222);
+    for (const std::size_t count : blockCounts(random)) {
+        for (const int nk : {4, 6, 8}) {
+            AES aes;
+            aes.gentables();
+            aes.gkey(8, nk, randomBytes(random, 4 * static_cast<std::size_t>(nk)));
+            const AESProbe probe(aes);
+            const ByteArray blocks = randomBytes(random, 32 * count);
+            const ByteArray encrypted = byTables(aes, blocks, true);
+            const ByteArray decrypted = byTables(aes, blocks, false);
+
+            ByteArray out = ByteArray::zeroed(blocks.size());
+            probe.EncryptBlocks(blocks.data(), out.data(), count);
+            EXPECT_EQ(out, encrypted) << count << " blocks, nk " << nk;
+            probe.DecryptBlocks(blocks.data(), out.data(), count);
+            EXPECT_EQ(out, decrypted) << count << " blocks, nk " << nk;
+
+            ByteArray inPlace = blocks;
+            probe.EncryptBlocks(inPlace.data(), inPlace.data(), count);
+            EXPECT_EQ(inPlace, encrypted) << count << " blocks in place, nk " << nk;
+            probe.DecryptBlocks(inPlace.data(), inPlace.data(), count);
+            EXPECT_EQ(inPlace, blocks) << count << " blocks in place, nk " << nk;
+        }
+    }
+}
+
+TEST_P(HardwarePath, FramesAndUnframesEveryMessageAsTheTablesDo)
+{
+    std::mt19937 random(20261223);
+    std::uniform_int_distribution<std::size_t> passwordLength(0, 40);
+    for (const std::size_t count : blockCounts(random)) {
+        // The message that fills count blocks exactly, and one a byte longer.
+        for (const std::size_t length : {32 * count - 4, 32 * count - 3}) {
+            const ByteArray message = randomBytes(random, length);
+            const ByteArray password = randomBytes(random, passwordLength(random));
+            const ByteArray otherPassword = randomBytes(random, 32);
+            AES aes;
+            ByteArray ciphertext;
+            ByteArray wrong;
+            {
+                const ActivePath tables(engine::Path::Table);
+                ciphertext = aes.EncryptData(message, password);
+                wrong = aes.DecryptData(ciphertext, otherPassword);
+            }
+            ASSERT_TRUE(ciphertext.hasBounds()) << length;
+            EXPECT_EQ(aes.EncryptData(message, password), ciphertext) << length << " bytes";
+            EXPECT_EQ(aes.DecryptData(ciphertext, password), message) << length << " bytes";
+            EXPECT_EQ(aes.DecryptData(ciphertext, otherPassword), wrong) << length << " bytes, wrong password";
+        }
+    }
+}
+
+TEST_P(HardwarePath, TransformsASingleBlockAndLeavesTheBytesAfterItAlone)
+{
+    std::mt19937 random(20261224);
+    AES aes;
+    aes.gentables();
+    aes.gkey(8, 8, randomBytes(random, 32));
+    const ByteArray buffer = randomBytes(random, 40);
+    const ByteArray expected = byTables(aes, ByteArray::copyOf(buffer.bytes().first(32)), true);
+
+    ByteArray block = buffer;
+    aes.Encrypt(block);
+    EXPECT_EQ(ByteArray::copyOf(block.bytes().first(32)), expected);
+    EXPECT_EQ(0, std::memcmp(block.data() + 32, buffer.data() + 32, 8));
+    aes.Decrypt(block);
+    EXPECT_EQ(block, buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, HardwarePath, ::testing::Values(engine::Path::AesNi, engine::Path::Vaes),
+                         testing::pathTestName);
+
+TEST(EnginePath, StartsOnTheForcedPathOrElseTheFastestOffered)
+{
+    const char* forced = std::getenv("ZENTRAX_ENGINE");
+    if (forced != nullptr && *forced != '\0') {
+        EXPECT_EQ(engine::pathName(engine::activePath()), forced);
+    } else if (engine::offered(engine::Path::Vaes)) {
+        EXPECT_EQ(engine::activePath(), engine::Path::Vaes);
+    } else if (engine::offered(engine::Path::AesNi)) {
+        EXPECT_EQ(engine::activePath(), engine::Path::AesNi);
+    } else {
+        EXPECT_EQ(engine::activePath(), engine::Path::Table);
+    }
+    EXPECT_TRUE(engine::refusal().empty()) << "the test program should have stopped: " << engine::refusal();
+}
+
+TEST(EnginePath, EveryPathTheProcessorHasPassesTheStartUpCheck)
+{
+    for (const engine::Path path : engine::AllPaths) {
+        EXPECT_FALSE(engine::failedStartCheck(path)) << engine::pathName(path) << ": " << engine::missing(path);
+    }
+}
+
+TEST(EnginePath, KeepsItsPathWhenAskedForOneTheProcessorLacks)
+{
+    EXPECT_TRUE(engine::offered(engine::Path::Table));
+    bool lacking = false;
+    for (const engine::Path path : engine::AllPaths) {
+        EXPECT_EQ(engine::offered(path), engine::missing(path).empty()) << engine::pathName(path);
+        if (!engine::offered(path)) {
+            lacking = true;
+            const engine::Path before = engine::activePath();
+            EXPECT_FALSE(engine::usePath(path)) << engine::pathName(path);
+            EXPECT_EQ(engine::activePath(), before);
+        }
+    }
+    if (!lacking) {
+        GTEST_SKIP() << "this processor offers every path";
+    }
+}
+
+} // namespace
+} // namespace zentrax
