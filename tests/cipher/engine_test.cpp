@@ -58,7 +58,7 @@ class HardwarePath : public testing::EachEnginePath
 {
 };
 
-TEST_P(HardwarePath, TransformsEveryRunOfBlocksAsTheTablesDoInPlaceOrNot)
+TEST_P(HardwarePath, transformsEveryRunOfBlocksAsTheTablesDoInPlaceOrNot)
 {
     std::mt19937 random(20261222);
     for (const std::size_t count : blockCounts(random)) {
@@ -86,7 +86,7 @@ TEST_P(HardwarePath, TransformsEveryRunOfBlocksAsTheTablesDoInPlaceOrNot)
     }
 }
 
-TEST_P(HardwarePath, FramesAndUnframesEveryMessageAsTheTablesDo)
+TEST_P(HardwarePath, framesAndUnframesEveryMessageAsTheTablesDo)
 {
     std::mt19937 random(20261223);
     std::uniform_int_distribution<std::size_t> passwordLength(0, 40);
@@ -112,7 +112,7 @@ TEST_P(HardwarePath, FramesAndUnframesEveryMessageAsTheTablesDo)
     }
 }
 
-TEST_P(HardwarePath, TransformsASingleBlockAndLeavesTheBytesAfterItAlone)
+TEST_P(HardwarePath, transformsASingleBlockAndLeavesTheBytesAfterItAlone)
 {
     std::mt19937 random(20261224);
     AES aes;
@@ -132,7 +132,7 @@ TEST_P(HardwarePath, TransformsASingleBlockAndLeavesTheBytesAfterItAlone)
 INSTANTIATE_TEST_SUITE_P(Paths, HardwarePath, ::testing::Values(engine::Path::AesNi, engine::Path::Vaes),
                          testing::pathTestName);
 
-TEST(EnginePath, StartsOnTheForcedPathOrElseTheFastestOffered)
+TEST(EnginePath, startsOnTheForcedPathOrElseTheFastestOffered)
 {
     const char* forced = std::getenv("ZENTRAX_ENGINE");
     if (forced != nullptr && *forced != '\0') {
@@ -147,14 +147,14 @@ TEST(EnginePath, StartsOnTheForcedPathOrElseTheFastestOffered)
     EXPECT_TRUE(engine::refusal().empty()) << "the test program should have stopped: " << engine::refusal();
 }
 
-TEST(EnginePath, EveryPathTheProcessorHasPassesTheStartUpCheck)
+TEST(EnginePath, everyPathTheProcessorHasPassesTheStartUpCheck)
 {
     for (const engine::Path path : engine::AllPaths) {
         EXPECT_FALSE(engine::failedStartCheck(path)) << engine::pathName(path) << ": " << engine::missing(path);
     }
 }
 
-TEST(EnginePath, KeepsItsPathWhenAskedForOneTheProcessorLacks)
+TEST(EnginePath, keepsItsPathWhenAskedForOneTheProcessorLacks)
 {
     EXPECT_TRUE(engine::offered(engine::Path::Table));
     bool lacking = false;
