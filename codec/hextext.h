@@ -23,4 +23,24 @@ namespace zentrax::hextext {
 // is not two hexadecimal digits. An empty text gives bounds without any byte. Throws std::bad_alloc.
 [[nodiscard]] ByteArray fromHex(std::u16string_view digits);
 
+// Whether c is ASCII white space: blank, tab, line feed, vertical tab, form feed, carriage return.
+[[nodiscard]] constexpr bool isWhiteSpace(char16_t c) noexcept
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// text without the white space (isWhiteSpace) before its first and after its last other character, as
+// ciphertext text arrives when copied from a terminal or a file: with a line break. Empty when text
+// holds nothing else. White space between other characters stays.
+[[nodiscard]] constexpr std::u16string_view withoutSurroundingWhiteSpace(std::u16string_view text) noexcept
+{
+    while (!text.empty() && isWhiteSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isWhiteSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 } // namespace zentrax::hextext

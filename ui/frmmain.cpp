@@ -4,11 +4,13 @@
 #include "asteriskstyle.h"
 #include "busycursor.h"
 #include "firstlinevalidator.h"
+#include "hextext.h"
 #include "modaes.h"
 #include "picturebutton.h"
 #include "pictures.h"
 #include "plaintextbox.h"
 #include "qtintervaltimer.h"
+#include "staleclicks.h"
 #include "taskbar.h"
 #include "wipe.h"
 
@@ -101,6 +103,9 @@ frmMain::frmMain(WindowServices services, QWidget* parent)
     setAutoFillBackground(true);
 
     createControls();
+    for (QWidget* pressable : {cmdEncrypt, cmdDecrypt, Command1, Command2}) {
+        m_staleClicks.watch(pressable);
+    }
 
     TimerFactory timers = services.timers ? std::move(services.timers) : QtIntervalTimer::factory();
     Timer1 = timers(*this, QStringLiteral("Timer1"), 500ms, [this] { Timer1Timer(); });
@@ -226,6 +231,7 @@ std::u16string frmMain::passwordText() const
 
 void frmMain::cmdEncryptClick()
 {
+    const PressEnd end(m_staleClicks);
     BusyCursor busy;
     std::u16string text = txtPlain->text();
     const ScopedTextWipe wipeBoxText(text);
@@ -242,6 +248,7 @@ void frmMain::cmdEncryptClick()
 
 void frmMain::cmdDecryptClick()
 {
+    const PressEnd end(m_staleClicks);
     BusyCursor busy;
     std::u16string text = txtPlain->text();
     const ScopedTextWipe wipeBoxText(text);
@@ -251,7 +258,9 @@ void frmMain::cmdDecryptClick()
         return;
     }
     NormalPointerBox box(m_box, busy);
-    std::u16string plaintext = modAES::DecryptFromHex(text, password, box);
+    // A line break or blanks around the digits, as they come when copied from a terminal or a file.
+    std::u16string plaintext =
+        modAES::DecryptFromHex(hextext::withoutSurroundingWhiteSpace(text), password, box);
     const ScopedTextWipe wipePlaintext(plaintext);
     if (!plaintext.empty()) {
         txtPlain->setText(plaintext);

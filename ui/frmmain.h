@@ -4,6 +4,7 @@
 #pragma once
 
 #include "qtmessagebox.h"
+#include "staleclicks.h"
 #include "windowservices.h"
 
 #include <QWidget>
@@ -62,6 +63,7 @@ private:
     std::function<void()> m_quit;
     QtMessageBox m_ownBox{this};
     modAES::MessageBox& m_box;
+    StaleClickFilter m_staleClicks;
 
     QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;
