@@ -55,12 +55,14 @@ void appendStandIns(std::u16string& out, QStringView part, char16_t standIn, std
 char16_t shownAs(char16_t c) noexcept
 {
     switch (c) {
+    // Arrows rather than the control pictures U+240D, U+240A and U+2424, which few fonts have (DejaVu,
+    // the usual default on Linux, has none of them): a stand-in must be seen, not drawn as a missing glyph.
     case Cr:
-        return u'\u240D'; // SYMBOL FOR CARRIAGE RETURN
+        return u'\u2190'; // LEFTWARDS ARROW: back to the start of the line
     case Lf:
-        return u'\u240A'; // SYMBOL FOR LINE FEED
+        return u'\u2193'; // DOWNWARDS ARROW: down one line
     case LineSeparator:
-        return u'\u2424'; // SYMBOL FOR NEWLINE
+        return u'\u21B5'; // DOWNWARDS ARROW WITH CORNER LEFTWARDS: a new line
     case u'\u2029':
         return u'\u00B6'; // PILCROW SIGN
     case u'\uFDD0':

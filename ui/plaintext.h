@@ -37,8 +37,10 @@ inline constexpr int StandInProperty = QTextFormat::UserProperty + 0x5A;
 
 inline constexpr std::u16string_view CrLf = u"\r\n";
 
-// The character the box shows for code unit c outside a CR LF pair: U+240D for CR, U+240A for LF,
-// U+2424 for U+2028, U+00B6 for U+2029, U+FFFD for U+FDD0 and U+FDD1; every other c shows as itself.
+// The character the box shows for code unit c outside a CR LF pair: U+2190 (a left arrow) for CR, U+2193
+// (a down arrow) for LF, U+21B5 (a down arrow turning left) for U+2028, U+00B6 (the pilcrow) for U+2029,
+// U+FFFD for U+FDD0 and U+FDD1; every other c shows as itself. Each has a glyph in the fonts the
+// program is installed with (DejaVu).
 [[nodiscard]] char16_t shownAs(char16_t c) noexcept;
 
 // The document's whole text, line breaks as CR LF. Throws std::bad_alloc.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextDocumentLayout>
+#include <QRawFont>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,28 +68,28 @@ INSTANTIATE_TEST_SUITE_P(Texts, WrittenText, ::testing::Values(
     TextCase{"loneSurrogates", u"\xD800" u"a\xDC00"s, {u"\xD800" u"a\xDC00"s}},
     TextCase{"byteOrderMarks", u"\uFEFFab\uFFFE", {u"\uFEFFab\uFFFE"}},
     TextCase{"otherSpacesAndControls", u"a\vb\fc\u0085d\u2007e\u202Ff\uFFFC", {u"a\vb\fc\u0085d\u2007e\u202Ff\uFFFC"}},
-    TextCase{"controlPicturesAsThemselves", u"\u240A\u240D\u00B6\u2424\uFFFD", {u"\u240A\u240D\u00B6\u2424\uFFFD"}},
+    TextCase{"standInCharactersAsThemselves", u"\u2193\u2190\u00B6\u21B5\uFFFD", {u"\u2193\u2190\u00B6\u21B5\uFFFD"}},
     TextCase{"crLf", u"one\r\ntwo", {u"one", u"two"}},
     TextCase{"crLfAtBothEnds", u"\r\nx\r\n", {u"", u"x", u""}},
     TextCase{"onlyCrLf", u"\r\n", {u"", u""}},
     TextCase{"blankLines", u"a\r\n\r\n\r\nb", {u"a", u"", u"", u"b"}},
-    TextCase{"loneLf", u"a\nb", {u"a\u240Ab"}},
-    TextCase{"loneCr", u"a\rb", {u"a\u240Db"}},
-    TextCase{"crThenCrLf", u"a\r\r\nb", {u"a\u240D", u"b"}},
-    TextCase{"lfCr", u"a\n\rb", {u"a\u240A\u240Db"}},
-    TextCase{"crLfLf", u"a\r\n\nb", {u"a", u"\u240Ab"}},
-    TextCase{"lineSeparator", u"a\u2028b", {u"a\u2424b"}},
+    TextCase{"loneLf", u"a\nb", {u"a\u2193b"}},
+    TextCase{"loneCr", u"a\rb", {u"a\u2190b"}},
+    TextCase{"crThenCrLf", u"a\r\r\nb", {u"a\u2190", u"b"}},
+    TextCase{"lfCr", u"a\n\rb", {u"a\u2193\u2190b"}},
+    TextCase{"crLfLf", u"a\r\n\nb", {u"a", u"\u2193b"}},
+    TextCase{"lineSeparator", u"a\u2028b", {u"a\u21B5b"}},
     TextCase{"paragraphSeparator", u"a\u2029b", {u"a\u00B6b"}},
     TextCase{"frameMarks", u"a\uFDD0b\uFDD1c", {u"a\uFFFDb\uFFFDc"}},
-    TextCase{"standInsNextToTheirPictures", u"\n\u240A\r\u240D", {u"\u240A\u240A\u240D\u240D"}},
-    TextCase{"onlyBreakCharacters", u"\n\r\u2028\u2029", {u"\u240A\u240D\u2424\u00B6"}}),
+    TextCase{"standInsNextToTheirCharacters", u"\n\u2193\r\u2190", {u"\u2193\u2193\u2190\u2190"}},
+    TextCase{"onlyBreakCharacters", u"\n\r\u2028\u2029", {u"\u2193\u2190\u21B5\u00B6"}}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST(WrittenText, anyMixOfTrickyCodeUnitsReadsBackExactly)
 {
     const std::u16string alphabet =
-        u"a \t\r\n\u2028\u2029\uFDD0\uFDD1\u00A0\u240A\u240D\u00B6\u2424\uFFFD\xD800\xDC00"s + std::u16string(1, u'\0');
+        u"a \t\r\n\u2028\u2029\uFDD0\uFDD1\u00A0\u2193\u2190\u00B6\u21B5\uFFFD\xD800\xDC00"s + std::u16string(1, u'\0');
     std::mt19937 random(20240601);
     QTextDocument document;
     for (int i = 0; i < 1000; ++i) {
@@ -104,7 +106,7 @@ TEST(WrittenText, aPartReadsWithTheLineBreakAsked)
 {
     QTextDocument document;
     plaintext::write(document, u"ab\r\nc\nd\r\ne");
-    // Shown as "ab" / "c␊d" / "e"; positions: a0 b1 |2 c3 ␊4 d5 |6 e7.
+    // Shown as "ab" / "c↓d" / "e"; positions: a0 b1 |2 c3 ↓4 d5 |6 e7.
     EXPECT_EQ(plaintext::read(document, 1, 5, u"\n"), u"b\nc\n");
     EXPECT_EQ(plaintext::read(document, 2, 3, u"\r\n"), u"\r\n");
     EXPECT_EQ(plaintext::read(document, 4, 8, u"|"), u"\nd|e");
@@ -135,14 +137,34 @@ TEST_F(TextBoxEditing, pastedLineBreaksOfEveryKindReadAsCrLf)
     EXPECT_EQ(box()->text(), u"1\r\n2\r\n3\r\n4\r\n5\r\n6\u00A0\t7");
 }
 
+// A font without a glyph for a stand-in draws the same empty box for all of them.
+TEST_F(TextBoxEditing, everyStandInDrawsAsItsOwnVisibleGlyphInTheBoxFont)
+{
+    const QRawFont font = QRawFont::fromFont(box()->font());
+    ASSERT_TRUE(font.isValid());
+    SCOPED_TRACE(font.familyName().toStdString());
+    std::set<quint32> glyphs;
+    for (const char16_t c : {u'\r', u'\n', u'\u2028', u'\u2029', u'\uFDD0'}) {
+        const QChar shown(plaintext::shownAs(c));
+        SCOPED_TRACE(static_cast<int>(shown.unicode()));
+        ASSERT_NE(shown.unicode(), c);
+        EXPECT_TRUE(font.supportsCharacter(shown));
+        const QList<quint32> glyph = font.glyphIndexesForString(QString(shown));
+        ASSERT_EQ(glyph.size(), 1);
+        EXPECT_NE(glyph[0], 0u) << "the missing-glyph box";
+        EXPECT_FALSE(font.boundingRect(glyph[0]).isEmpty()) << "draws nothing";
+        EXPECT_TRUE(glyphs.insert(glyph[0]).second) << "looks like another stand-in";
+    }
+}
+
 TEST_F(TextBoxEditing, textTypedAfterAStandInReadsAsTyped)
 {
     box()->setText(u"a\nb");
     QTextCursor cursor = box()->textCursor();
     cursor.setPosition(2); // after the stand-in for LF
     box()->setTextCursor(cursor);
-    typeText(box(), u"x\u240A");
-    EXPECT_EQ(box()->text(), u"a\nx\u240Ab");
+    typeText(box(), u"x\u2193");
+    EXPECT_EQ(box()->text(), u"a\nx\u2193b");
 }
 
 TEST_F(TextBoxEditing, aDeletedStandInIsGoneAndUndoBringsItBack)

@@ -37,7 +37,7 @@ TEST(LineWrap, measuresTheLongestRunBetweenBreakableSpaces)
         {"no-break spaces join",       u"ab\u00A0cd\u2007ef\u202Fgh", 11},
         {"spaces before punctuation still break", u" ! ! !",  1},
         {"Hangul without blanks",      std::u16string(40, u'\uAC00'), 40},
-        {"stand-ins join",             u"ab\u240Acd",                5},
+        {"stand-ins join",             u"ab\u2193cd",                5},
     };
     // clang-format on
     for (const RunCase& c : cases) {
