@@ -3,6 +3,7 @@
 #include "assets.h"
 #include "asteriskstyle.h"
 #include "busycursor.h"
+#include "captionfit.h"
 #include "firstlinevalidator.h"
 #include "hextext.h"
 #include "modaes.h"
@@ -192,6 +193,7 @@ void frmMain::createPasswordControls()
     Label1->setObjectName(QStringLiteral("Label1"));
     setColours(Label1, {{QPalette::WindowText, Red}});
     Label1->setGeometry(8, 216, 57, 17);
+    fitCaption(*Label1);
 
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
@@ -209,6 +211,7 @@ void frmMain::createPasswordControls()
     setColours(chkHide, {{QPalette::Window, Black}, {QPalette::Button, Black}, {QPalette::WindowText, Red}});
     chkHide->setAutoFillBackground(true);
     chkHide->setGeometry(152, 232, 97, 17);
+    fitCaption(*chkHide);
     connect(chkHide, &QCheckBox::toggled, this, [this] { chkHideClick(); });
 }
 
