@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite twice: in the normal build, and
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes each harness for a bounded
-# time when clang is there. Exits non-zero when anything fails.
+# Installs what is missing, builds, and runs the whole test suite twice: in the normal build (followed
+# by the Debian package's checks), and again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then fuzzes each harness for a bounded time when clang is there. Exits non-zero when anything fails.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -13,6 +13,9 @@ echo "== normal build"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$top/build" -j"$jobs"
 ctest --test-dir "$top/build" -j"$jobs" --output-on-failure
+
+echo "== package (lintian, and both programs run from the unpacked package)"
+"$top/scripts/check-package.sh" "$top/build"
 
 echo "== sanitizer build"
 cmake -S "$top" -B "$top/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRAX_SANITIZE=ON \
