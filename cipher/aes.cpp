@@ -451,12 +451,28 @@ std::int32_t AES::paddedLength(std::size_t messageLength)
 }
 
 // The key is the first 32 password bytes, zero-filled when the password is shorter.
-void AES::prepareKey(const ByteArray& bytPassword)
+void AES::prepareKey(std::span<const Byte> bytPassword)
 {
     ByteArray keyBytes = ByteArray::zeroed(32);
     std::copy_n(bytPassword.data(), std::min<std::size_t>(bytPassword.size(), 32), keyBytes.data());
     gentables();
     gkey(8, 8, keyBytes);
+}
+
+void AES::EncryptBlocks(std::span<Byte> blocks) const
+{
+    if (blocks.size() % 32 != 0) {
+        fail(ErrorNumber::SubscriptOutOfRange);
+    }
+    transformBlocks<true>(blocks.data(), blocks.data(), blocks.size() / 32);
+}
+
+void AES::DecryptBlocks(std::span<Byte> blocks) const
+{
+    if (blocks.size() % 32 != 0) {
+        fail(ErrorNumber::SubscriptOutOfRange);
+    }
+    transformBlocks<false>(blocks.data(), blocks.data(), blocks.size() / 32);
 }
 
 // Implementation notes: the framed message.
@@ -465,25 +481,53 @@ void AES::prepareKey(const ByteArray& bytPassword)
 //   offset 4 + length:      zero fill up to the next multiple of 32 (0 to 31 bytes, never a whole block)
 // Each 32-byte block is encrypted on its own under the same key; nothing chains, nothing authenticates.
 // The length test on decryption is the only check a ciphertext gets.
+void AES::EncryptPiece(std::span<const Byte> bytMessage, std::size_t offset, std::span<Byte> out) const
+{
+    const auto padded = static_cast<std::size_t>(paddedLength(bytMessage.size()));
+    if (bytMessage.empty() || offset % 32 != 0 || out.size() % 32 != 0 || offset > padded ||
+        out.size() > padded - offset) {
+        fail(ErrorNumber::SubscriptOutOfRange);
+    }
+    // The piece's bytes of the framed message: framed byte k is message byte k - 4, up to the fill.
+    const std::size_t from = std::clamp(MessageOffset, offset, offset + out.size());
+    const std::size_t to = std::clamp(MessageOffset + bytMessage.size(), from, offset + out.size());
+    std::memset(out.data(), 0, from - offset);
+    if (to > from) {
+        std::memcpy(out.data() + (from - offset), bytMessage.data() + (from - MessageOffset), to - from);
+    }
+    std::memset(out.data() + (to - offset), 0, offset + out.size() - to);
+    if (offset == 0 && !out.empty()) {
+        storeWord(out.data(), static_cast<Word>(bytMessage.size()));
+    }
+    EncryptBlocks(out);
+}
+
+std::size_t AES::declaredLength(std::span<const Byte> firstBlock, std::size_t total) noexcept
+{
+    if (firstBlock.size() < MessageOffset || total < MessageOffset || total > static_cast<std::size_t>(INT32_MAX)) {
+        return 0;
+    }
+    // Read as signed: a prefix with its top bit set is negative and so rejected.
+    const auto length = static_cast<std::int32_t>(loadWord(firstBlock.data()));
+    if (length > static_cast<std::int32_t>(total - MessageOffset) || length < 1) {
+        return 0;
+    }
+    return static_cast<std::size_t>(length);
+}
+
 ByteArray AES::EncryptData(const ByteArray& bytMessage, const ByteArray& bytPassword) noexcept
 {
     try {
         if (!HasBounds(bytMessage) || !HasBounds(bytPassword)) {
             return {};
         }
-        prepareKey(bytPassword);
-        const std::int32_t padded = paddedLength(bytMessage.size());
-        const auto paddedSize = static_cast<std::size_t>(padded);
+        prepareKey(bytPassword.bytes());
+        const auto paddedSize = static_cast<std::size_t>(paddedLength(bytMessage.size()));
         ByteArray framed = ByteArray::zeroed(paddedSize);
         if (bytMessage.size() == 0) {
             return {};
         }
-        storeWord(framed.data(), static_cast<Word>(bytMessage.size()));
-        std::memcpy(framed.data() + 4, bytMessage.data(), bytMessage.size());
-
-        // Each ciphertext block goes back where its framed block was: a block is read before it is
-        // overwritten and no block depends on another, so the framed buffer becomes the ciphertext.
-        transformBlocks<true>(framed.data(), framed.data(), paddedSize / 32);
+        EncryptPiece(bytMessage.bytes(), 0, framed.bytes());
         return framed;
     } catch (...) {
         return {};
@@ -496,29 +540,39 @@ ByteArray AES::DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword)
         if (!HasBounds(bytIn) || !HasBounds(bytPassword)) {
             return {};
         }
-        if (bytIn.size() > static_cast<std::size_t>(INT32_MAX)) {
+        if (bytIn.size() > static_cast<std::size_t>(INT32_MAX) || bytIn.size() % 32 != 0) {
             return {};
         }
-        const auto total = static_cast<std::int32_t>(bytIn.size());
-        if (total % 32 != 0) {
+        prepareKey(bytPassword.bytes());
+        if (bytIn.size() == 0) {
             return {};
         }
-        prepareKey(bytPassword);
-        if (total == 0) {
+        ByteArray decrypted = ByteArray::zeroed(bytIn.size());
+        transformBlocks<false>(bytIn.data(), decrypted.data(), bytIn.size() / 32);
+        const std::size_t messageLength = declaredLength(decrypted.bytes(), decrypted.size());
+        if (messageLength == 0) {
             return {};
         }
-        const auto totalSize = static_cast<std::size_t>(total);
-        ByteArray decrypted = ByteArray::zeroed(totalSize);
-        transformBlocks<false>(bytIn.data(), decrypted.data(), totalSize / 32);
-
-        // Read as signed: a prefix with its top bit set is negative and so rejected.
-        const auto messageLength = static_cast<std::int32_t>(loadWord(decrypted.data()));
-        if (messageLength > total - 4 || messageLength < 1) {
-            return {};
-        }
-        return ByteArray::copyOf(decrypted.bytes().subspan(4, static_cast<std::size_t>(messageLength)));
+        return ByteArray::copyOf(decrypted.bytes().subspan(MessageOffset, messageLength));
     } catch (...) {
         return {};
+    }
+}
+
+std::size_t AES::DecryptInPlace(std::span<Byte> bytIn, std::span<const Byte> bytPassword) noexcept
+{
+    try {
+        if (bytIn.size() > static_cast<std::size_t>(INT32_MAX) || bytIn.size() % 32 != 0) {
+            return 0;
+        }
+        prepareKey(bytPassword);
+        if (bytIn.empty()) {
+            return 0;
+        }
+        DecryptBlocks(bytIn);
+        return declaredLength(bytIn, bytIn.size());
+    } catch (...) {
+        return 0;
     }
 }
 

@@ -65,6 +65,34 @@ public:
     // every message longer than 2^31 - 36 bytes.
     [[nodiscard]] static std::int32_t paddedLength(std::size_t messageLength);
 
+    // Where the message lies in a framed message: bytes 0 to 3 hold its length.
+    static constexpr std::size_t MessageOffset = 4;
+
+    // DecryptData in the caller's memory: decrypts every block of bytIn in place and returns the
+    // message length; the message then lies at MessageOffset. Returns 0 on every failure DecryptData
+    // has (a length that is not a positive multiple of 32, a length prefix outside 1 to length - 4);
+    // bytIn is then untouched when its length was refused and decrypted otherwise. Never throws.
+    [[nodiscard]] std::size_t DecryptInPlace(std::span<Byte> bytIn, std::span<const Byte> bytPassword) noexcept;
+
+    // The steps of EncryptData and DecryptData, for callers that go through a large message in pieces
+    // held in memory of their own. prepareKey is the key preparation of every message: gentables(),
+    // then gkey(8, 8, KEY) with KEY the first 32 bytes of bytPassword, zero-filled when shorter.
+    void prepareKey(std::span<const Byte> bytPassword);
+    // Writes bytes offset to offset + out.size() - 1 of the ciphertext EncryptData makes of
+    // bytMessage to out: that part of the framed message (length prefix, message bytes, zero fill),
+    // encrypted under the key of the last prepareKey(). offset and out.size() must be multiples of 32
+    // within paddedLength(bytMessage.size()). Throws RuntimeError(Overflow) for a message too long to
+    // frame and RuntimeError(SubscriptOutOfRange) for a message without any byte or a piece outside.
+    void EncryptPiece(std::span<const Byte> bytMessage, std::size_t offset, std::span<Byte> out) const;
+    // Each 32-byte block of blocks in place, with the bytes Encrypt or Decrypt gives a 32-byte buffer
+    // holding it; many blocks a call on the processor's AES instructions. Throws
+    // RuntimeError(SubscriptOutOfRange), with blocks unchanged, when blocks.size() is not a multiple of 32.
+    void EncryptBlocks(std::span<Byte> blocks) const;
+    void DecryptBlocks(std::span<Byte> blocks) const;
+    // The message length that the decrypted first block of a framed message of total bytes declares
+    // (its bytes 0 to 3, signed little-endian), or 0 when that lies outside 1 to total - 4.
+    [[nodiscard]] static std::size_t declaredLength(std::span<const Byte> firstBlock, std::size_t total) noexcept;
+
 private:
     friend class AESProbe; // lets the tests reach the private operations
     friend bool rijndael256::agreesWithTables(const rijndael256::Variant& variant) noexcept;
@@ -94,7 +122,6 @@ private:
     [[nodiscard]] Byte ComputeSBoxByte(Byte a) const;
 
     [[nodiscard]] static bool HasBounds(const ByteArray& array) noexcept;
-    void prepareKey(const ByteArray& bytPassword);
     template <bool Forward> void transformBlock(ByteArray& buff) const;
     // Transforms count 32-byte blocks from in to out (the same place, or ranges that do not overlap)
     // under the key state of the last gkey(); for the framing, whose blocks are 256 bits (Nb = 8).

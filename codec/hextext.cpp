@@ -1,75 +1,35 @@
 #include "hextext.h"
 
-#include <array>
+#include "hexkernels.h"
+
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace zentrax::hextext {
-
-namespace {
-
-// Entry c = the value of the hexadecimal digit c (either case), or NotADigit.
-constexpr std::uint8_t NotADigit = 0xFF;
-constexpr std::array<std::uint8_t, 128> DigitValues = [] {
-    std::array<std::uint8_t, 128> values{};
-    values.fill(NotADigit);
-    for (int i = 0; i < 10; ++i) {
-        values[static_cast<std::size_t>('0' + i)] = static_cast<std::uint8_t>(i);
-    }
-    for (int i = 0; i < 6; ++i) {
-        values[static_cast<std::size_t>('A' + i)] = static_cast<std::uint8_t>(10 + i);
-        values[static_cast<std::size_t>('a' + i)] = static_cast<std::uint8_t>(10 + i);
-    }
-    return values;
-}();
-
-// Entry b = the two capital digits of byte b, high digit first, as they lie in memory.
-constexpr std::array<std::array<char16_t, 2>, 256> DigitPairs = [] {
-    constexpr std::u16string_view capitals = u"0123456789ABCDEF";
-    std::array<std::array<char16_t, 2>, 256> pairs{};
-    for (std::size_t b = 0; b < pairs.size(); ++b) {
-        pairs[b] = {capitals[b >> 4], capitals[b & 0x0F]};
-    }
-    return pairs;
-}();
-
-std::uint8_t digitValue(char16_t c) noexcept
-{
-    return c < DigitValues.size() ? DigitValues[c] : NotADigit;
-}
-
-} // namespace
 
 ByteArray byteImage(std::u16string_view text)
 {
     ByteArray bytes = ByteArray::zeroed(2 * text.size());
-    Byte* out = bytes.data();
-    for (const char16_t unit : text) {
-        *out++ = static_cast<Byte>(unit);
-        *out++ = static_cast<Byte>(unit >> 8);
-    }
+    writeImage(text, bytes.data());
     return bytes;
 }
 
 std::u16string fromByteImage(const ByteArray& bytes)
 {
-    const std::size_t units = bytes.size() / 2;
-    std::u16string text(units, u'\0');
-    const Byte* in = bytes.data();
-    for (std::size_t i = 0; i < units; ++i, in += 2) {
-        text[i] = static_cast<char16_t>(in[0] | in[1] << 8);
-    }
+    std::u16string text(bytes.size() / 2, u'\0');
+    readImage(bytes.data(), text.size(), text.data());
     return text;
 }
 
 std::u16string toHex(const ByteArray& bytes)
 {
     std::u16string digits(2 * bytes.size(), u'0');
-    char16_t* out = digits.data();
-    for (const Byte b : bytes.bytes()) {
-        std::memcpy(out, DigitPairs[b].data(), sizeof(DigitPairs[b]));
-        out += 2;
-    }
+    writeDigits(bytes.bytes(), digits.data());
     return digits;
 }
 
@@ -79,16 +39,71 @@ ByteArray fromHex(std::u16string_view digits)
         return {};
     }
     ByteArray bytes = ByteArray::zeroed(digits.size() / 2);
-    Byte* out = bytes.data();
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const std::uint8_t high = digitValue(digits[i]);
-        const std::uint8_t low = digitValue(digits[i + 1]);
-        if (high == NotADigit || low == NotADigit) {
-            return {};
-        }
-        *out++ = static_cast<Byte>(high << 4 | low);
+    if (readDigits(digits, bytes.data()) != bytes.size()) {
+        return {};
     }
     return bytes;
+}
+
+// On a little-endian processor a text's code units already lie in memory as its byte image.
+void writeImage(std::u16string_view text, Byte* out) noexcept
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!text.empty()) {
+            std::memcpy(out, text.data(), 2 * text.size());
+        }
+    } else {
+        for (const char16_t unit : text) {
+            *out++ = static_cast<Byte>(unit);
+            *out++ = static_cast<Byte>(unit >> 8);
+        }
+    }
+}
+
+void readImage(const Byte* image, std::size_t units, char16_t* out) noexcept
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (units > 0) {
+            std::memcpy(out, image, 2 * units);
+        }
+    } else {
+        for (std::size_t i = 0; i < units; ++i, image += 2) {
+            out[i] = static_cast<char16_t>(image[0] | image[1] << 8);
+        }
+    }
+}
+
+void writeDigits(std::span<const Byte> bytes, char16_t* out) noexcept
+{
+    hexkernels::chosen().toUtf16(bytes.data(), bytes.size(), out);
+}
+
+void writeDigits(std::span<const Byte> bytes, char* out) noexcept
+{
+    hexkernels::chosen().toAscii(bytes.data(), bytes.size(), out);
+}
+
+std::size_t readDigits(std::u16string_view digits, Byte* out) noexcept
+{
+    return hexkernels::chosen().fromUtf16(digits.data(), digits.size() / 2, out);
+}
+
+std::size_t readDigits(std::string_view digits, Byte* out) noexcept
+{
+    return hexkernels::chosen().fromAscii(digits.data(), digits.size() / 2, out);
+}
+
+void adviseLargePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) noexcept
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t LargePage = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + LargePage - 1) & ~(LargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(LargePage - 1);
+    if (end > begin) {
+        // Advice only: when the system refuses, the pages are simply small.
+        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
 }
 
 } // namespace zentrax::hextext

@@ -2,10 +2,125 @@
 
 #include "aes.h"
 #include "hextext.h"
+#include "wipe.h"
 
-#include <utility>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
 
 namespace zentrax::modAES {
+
+namespace {
+
+// A text of size code units to be overwritten, its pages advised large before their first touch.
+std::u16string largeText(std::size_t size)
+{
+    std::u16string text;
+    text.reserve(size);
+    hextext::adviseLargePages(text.data(), 2 * size);
+    text.resize(size);
+    return text;
+}
+
+// Ciphertext bytes go through the engine this many at a time: a stack buffer that stays in the
+// first-level cache between the text, the blocks and the digits.
+constexpr std::size_t Piece = 4096;
+
+// A text's UTF-16LE byte image without a copy where its code units already lie in memory that way.
+class ImageView
+{
+public:
+    explicit ImageView(std::u16string_view text)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            m_bytes = {reinterpret_cast<const Byte*>(text.data()), 2 * text.size()};
+        } else {
+            m_copy = hextext::byteImage(text);
+            m_bytes = m_copy.bytes();
+        }
+    }
+
+    [[nodiscard]] std::span<const Byte> bytes() const noexcept { return m_bytes; }
+
+private:
+    ByteArray m_copy;
+    std::span<const Byte> m_bytes;
+};
+
+enum class Outcome
+{
+    Text,      // text holds the message
+    NotDigits, // a character is not a hexadecimal digit, or there is an odd number of them
+    NoMessage, // the digits made bytes from which no message came: the invalid-password box
+};
+
+// Whether every pair of digits reads, for outcomes decided before all of them were read.
+bool allDigits(std::u16string_view digits)
+{
+    std::array<Byte, Piece> scratch{};
+    const ScopedWipe wipeScratch(scratch);
+    for (std::size_t at = 0; at < digits.size(); at += 2 * Piece) {
+        const std::u16string_view piece = digits.substr(at, 2 * Piece);
+        if (hextext::readDigits(piece, scratch.data()) != piece.size() / 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Implementation notes. The text is the only large buffer: the digits are read a piece at a time into
+// a stack buffer, decrypted there, and the message bytes copied to their place in the text. The first
+// block's length prefix sizes the text before the rest is read. The outcome is the one reading every
+// pair first and then decrypting would give: any character that is not a digit makes NotDigits
+// wherever it lies, even when the length or the prefix already means NoMessage.
+Outcome decryptDigits(std::u16string_view digits, std::u16string_view password, std::u16string& text)
+{
+    if (digits.size() % 2 != 0) {
+        return Outcome::NotDigits;
+    }
+    const std::size_t total = digits.size() / 2;
+    if (total % 32 != 0 || total > static_cast<std::size_t>(INT32_MAX)) {
+        return allDigits(digits) ? Outcome::NoMessage : Outcome::NotDigits;
+    }
+    AES aes;
+    aes.prepareKey(hextext::byteImage(password).bytes());
+
+    std::array<Byte, Piece> piece{};
+    const ScopedWipe wipePiece(piece);
+    if (hextext::readDigits(digits.substr(0, 64), piece.data()) != 32) {
+        return Outcome::NotDigits;
+    }
+    aes.DecryptBlocks(std::span(piece).first(32));
+    const std::size_t units = AES::declaredLength(piece, total) / 2; // an odd last byte is dropped
+    if (units == 0) {
+        return allDigits(digits.substr(64)) ? Outcome::NoMessage : Outcome::NotDigits;
+    }
+
+    text = largeText(units);
+    // Byte k of the framed message is byte k - 4 of the text's image.
+    const std::size_t imageEnd = AES::MessageOffset + 2 * units;
+    std::size_t done = 32;
+    std::size_t copied = std::min(imageEnd, done);
+    hextext::readImage(piece.data() + AES::MessageOffset, (copied - AES::MessageOffset) / 2, text.data());
+    while (done < total) {
+        const std::size_t size = std::min(Piece, total - done);
+        if (hextext::readDigits(digits.substr(2 * done, 2 * size), piece.data()) != size) {
+            return Outcome::NotDigits;
+        }
+        if (copied < imageEnd) { // past the image lies only zero fill, read for its digits alone
+            const std::span<Byte> blocks = std::span(piece).first(size);
+            aes.DecryptBlocks(blocks);
+            const std::size_t count = std::min(size, imageEnd - copied);
+            hextext::readImage(blocks.data(), count / 2, text.data() + (copied - AES::MessageOffset) / 2);
+            copied += count;
+        }
+        done += size;
+    }
+    return Outcome::Text;
+}
+
+} // namespace
 
 std::u16string EncryptToHex(std::u16string_view text, std::u16string_view password) noexcept
 {
@@ -14,17 +129,20 @@ std::u16string EncryptToHex(std::u16string_view text, std::u16string_view passwo
     }
     try {
         AES aes;
-        ByteArray ciphertext;
-        {
-            // The plaintext image is wiped and released before the digits are built.
-            const ByteArray message = hextext::byteImage(text);
-            const ByteArray passwordBytes = hextext::byteImage(password);
-            ciphertext = aes.EncryptData(message, passwordBytes);
+        aes.prepareKey(hextext::byteImage(password).bytes());
+        const ImageView image(text);
+        const auto padded = static_cast<std::size_t>(AES::paddedLength(image.bytes().size()));
+        // The digits are the only large buffer: each piece of ciphertext is framed and encrypted in a
+        // stack buffer and written as digits from there.
+        std::u16string digits = largeText(2 * padded);
+        std::array<Byte, Piece> piece{};
+        const ScopedWipe wipePiece(piece);
+        for (std::size_t offset = 0; offset < padded; offset += Piece) {
+            const std::span<Byte> blocks = std::span(piece).first(std::min(Piece, padded - offset));
+            aes.EncryptPiece(image.bytes(), offset, blocks);
+            hextext::writeDigits(blocks, digits.data() + 2 * offset);
         }
-        if (!ciphertext.hasBounds()) {
-            return {};
-        }
-        return hextext::toHex(ciphertext);
+        return digits;
     } catch (...) {
         return {};
     }
@@ -36,27 +154,34 @@ std::u16string DecryptFromHex(std::u16string_view text, std::u16string_view pass
         return {};
     }
     std::u16string plaintext;
+    Outcome outcome = Outcome::NotDigits;
     try {
-        AES aes;
-        const ByteArray passwordBytes = hextext::byteImage(password);
-        ByteArray message;
-        {
-            const ByteArray ciphertext = hextext::fromHex(text);
-            if (!ciphertext.hasBounds()) {
-                return {}; // not pairs of hexadecimal digits: nothing to say to the user
-            }
-            message = aes.DecryptData(ciphertext, passwordBytes);
-        }
-        // A message of an odd number of bytes (not made by this program, or a wrong password whose
-        // length prefix passed) loses its last byte here; a one-byte message gives the empty text.
-        plaintext = hextext::fromByteImage(message);
+        outcome = decryptDigits(text, password, plaintext);
     } catch (...) {
+        outcome = Outcome::NotDigits; // memory ran out: the empty text, and nothing to say to the user
+    }
+    if (outcome != Outcome::Text) {
+        wipeText(plaintext);
+        if (outcome == Outcome::NoMessage) {
+            box.information(InvalidPasswordPrompt, InvalidPasswordTitle);
+        }
         return {};
     }
-    if (plaintext.empty()) {
-        box.information(InvalidPasswordPrompt, InvalidPasswordTitle);
-    }
     return plaintext;
+}
+
+std::size_t DecryptImageInPlace(std::span<Byte> ciphertext, std::u16string_view password) noexcept
+{
+    if (password.empty()) {
+        return 0;
+    }
+    try {
+        const ByteArray passwordBytes = hextext::byteImage(password);
+        AES aes;
+        return aes.DecryptInPlace(ciphertext, passwordBytes.bytes());
+    } catch (...) {
+        return 0;
+    }
 }
 
 } // namespace zentrax::modAES

@@ -3,6 +3,10 @@
 // This is also where the one message the user ever sees, the invalid-password box, is raised.
 #pragma once
 
+#include "bytearray.h"
+
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,5 +38,14 @@ public:
 // Never throws.
 [[nodiscard]] std::u16string DecryptFromHex(std::u16string_view text, std::u16string_view password,
                                             MessageBox& box) noexcept;
+
+// For a front end that reads a large ciphertext's digits in pieces into memory of its own
+// (zentrax-cli), the half of DecryptFromHex after the digits, without a copy.
+
+// Decrypts the ciphertext bytes that DecryptFromHex reads from its digits, in place, and returns the
+// length of the byte image, which then lies at AES::MessageOffset. 0 whenever DecryptFromHex would
+// show the invalid-password box for these bytes (and for an empty password, or memory running out).
+// A byte image of an odd length ends in a byte DecryptFromHex drops. Never throws.
+[[nodiscard]] std::size_t DecryptImageInPlace(std::span<Byte> ciphertext, std::u16string_view password) noexcept;
 
 } // namespace zentrax::modAES

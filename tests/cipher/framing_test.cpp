@@ -234,5 +234,75 @@ TEST(Framing, aWrongPasswordUsuallyFailsTheLengthTest)
     EXPECT_EQ(accepted, 0);
 }
 
+// The steps large callers use: any piece of the ciphertext framed and encrypted on its own, the blocks
+// in one call, and decryption in place, all with the bytes of EncryptData and DecryptData.
+TEST(Framing, piecesInPlaceGiveTheBytesOfTheWholeCalls)
+{
+    for (const std::size_t length :
+         {std::size_t{1}, std::size_t{28}, std::size_t{29}, std::size_t{60}, std::size_t{61}, std::size_t{1000}}) {
+        const ByteArray message = counting(length, 0x21);
+        AES aes;
+        const ByteArray whole = aes.EncryptData(message, password());
+        aes.prepareKey(password().bytes());
+        for (const std::size_t pieceSize : {std::size_t{32}, std::size_t{96}, whole.size()}) {
+            ByteArray pieces = ByteArray::zeroed(whole.size());
+            std::fill_n(pieces.data(), pieces.size(), Byte{0xA5}); // what a reused buffer holds
+            for (std::size_t offset = 0; offset < pieces.size(); offset += pieceSize) {
+                const std::size_t size = std::min(pieceSize, pieces.size() - offset);
+                aes.EncryptPiece(message.bytes(), offset, pieces.bytes().subspan(offset, size));
+            }
+            EXPECT_EQ(pieces, whole) << length << " bytes in pieces of " << pieceSize;
+        }
+        EXPECT_EQ(encryptFramed(framedMessageOf(whole, password()), password()), whole);
+
+        ByteArray inPlace = whole;
+        ASSERT_EQ(aes.DecryptInPlace(inPlace.bytes(), password().bytes()), length);
+        EXPECT_EQ(0, std::memcmp(inPlace.data() + AES::MessageOffset, message.data(), length));
+        EXPECT_EQ(inPlace, framedMessageOf(whole, password()));
+        aes.EncryptBlocks(inPlace.bytes());
+        EXPECT_EQ(inPlace, whole);
+    }
+}
+
+TEST(Framing, piecesInPlaceFailWhereTheWholeCallsDo)
+{
+    AES aes;
+    aes.prepareKey(password().bytes());
+    const ByteArray message = counting(40);
+    ByteArray out = counting(64, 0x70);
+    const ByteArray before = out;
+    const auto piece = [&](std::span<const Byte> m, std::size_t offset, std::size_t size) {
+        return errorRaisedBy([&] { aes.EncryptPiece(m, offset, out.bytes().first(size)); });
+    };
+    EXPECT_EQ(piece(message.bytes(), 0, 64), std::nullopt);
+    out = before;
+    EXPECT_EQ(piece({}, 0, 32), ErrorNumber::SubscriptOutOfRange) << "a message without any byte";
+    EXPECT_EQ(piece(message.bytes(), 64, 32), ErrorNumber::SubscriptOutOfRange) << "past the framed message";
+    EXPECT_EQ(piece(message.bytes(), 16, 32), ErrorNumber::SubscriptOutOfRange) << "not on a block";
+    EXPECT_EQ(piece(message.bytes(), 0, 40), ErrorNumber::SubscriptOutOfRange) << "not whole blocks";
+    EXPECT_EQ(out, before);
+    EXPECT_EQ(errorRaisedBy([&] { aes.EncryptBlocks(out.bytes().first(33)); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(errorRaisedBy([&] { aes.DecryptBlocks(out.bytes().first(31)); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(out, before);
+    const std::span<const Byte> tooLong(message.data(), std::size_t{0x7FFFFFDD}); // never read
+    EXPECT_EQ(piece(tooLong, 0, 32), ErrorNumber::Overflow);
+
+    // Decryption in place refuses what DecryptData refuses, at the same step.
+    for (const std::size_t length : {std::size_t{31}, std::size_t{33}}) {
+        AES fresh;
+        ByteArray ciphertext = counting(length);
+        EXPECT_EQ(fresh.DecryptInPlace(ciphertext.bytes(), password().bytes()), 0U);
+        EXPECT_EQ(ciphertext, counting(length)) << "untouched";
+        EXPECT_EQ(AESProbe(fresh).Nb(), 0) << "no key work for " << length << " bytes";
+    }
+    AES empty;
+    EXPECT_EQ(empty.DecryptInPlace({}, password().bytes()), 0U);
+    EXPECT_EQ(AESProbe(empty).Nb(), 8);
+    for (const std::uint32_t prefix : {0U, 61U, 0x80000000U}) {
+        ByteArray ciphertext = encryptFramed(framedWithPrefix(64, prefix), password());
+        EXPECT_EQ(aes.DecryptInPlace(ciphertext.bytes(), password().bytes()), 0U) << prefix;
+    }
+}
+
 } // namespace
 } // namespace zentrax

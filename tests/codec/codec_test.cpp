@@ -6,6 +6,7 @@
 #include "hextext.h"
 #include "mock/recordingmessagebox.h"
 #include "modaes.h"
+#include "randomtext.h"
 #include "testdata.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,77 @@ TEST(Codec, roundTripsEveryKindOfCodeUnit)
     const std::u16string ciphertext = EncryptToHex(text, password);
     RecordingMessageBox box;
     EXPECT_EQ(DecryptFromHex(ciphertext, password, box), text);
+    EXPECT_EQ(box.shown, 0);
+}
+
+// Texts long enough to go through the codec in several pieces of 4096 ciphertext bytes, with the end of
+// the text at every place around a piece's end: the same digits as the engine's whole-message call
+// written out plainly, and the same text back.
+TEST(Codec, longTextsGiveTheDigitsOfTheWholeMessageAndComeBack)
+{
+    testing::RandomText random(16);
+    for (const std::size_t length : {std::size_t{2030}, std::size_t{2032}, std::size_t{2033}, std::size_t{2046},
+                                     std::size_t{2047}, std::size_t{2048}, std::size_t{4094}, std::size_t{20000}}) {
+        const std::u16string text = random.mixed(length);
+        AES aes;
+        const std::u16string expected =
+            hextext::toHex(aes.EncryptData(hextext::byteImage(text), hextext::byteImage(u"pw")));
+        const std::u16string ciphertext = EncryptToHex(text, u"pw");
+        EXPECT_EQ(ciphertext, expected) << length << " characters";
+        RecordingMessageBox box;
+        EXPECT_EQ(DecryptFromHex(ciphertext, u"pw", box), text) << length << " characters";
+        EXPECT_EQ(box.shown, 0);
+    }
+}
+
+// A character that is not a digit anywhere, also far behind a length or a prefix that already fails,
+// means the empty text without the box: the box is for digits that all read.
+TEST(Codec, aNonDigitAnywhereInALongTextWinsOverTheBox)
+{
+    const std::u16string text = testing::RandomText(7).mixed(10000);
+    const std::u16string good = EncryptToHex(text, u"pw");
+    ASSERT_EQ(good.size(), 2U * 20032U);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{8191}, std::size_t{8192},
+                                 std::size_t{8193}, good.size() - 1}) {
+        std::u16string damaged = good;
+        damaged[at] = u'x';
+        std::u16string cutShort = damaged.substr(0, damaged.size() - 64 + 2); // not whole blocks
+        if (at >= cutShort.size()) {
+            cutShort.back() = u'x';
+        }
+        struct Row
+        {
+            const char* what;
+            std::u16string text;
+            std::u16string password;
+        };
+        for (const Row& row : {Row{"right password", damaged, u"pw"}, Row{"wrong password", damaged, u"other"},
+                               Row{"not whole blocks", cutShort, u"pw"}}) {
+            RecordingMessageBox box;
+            EXPECT_EQ(DecryptFromHex(row.text, row.password, box), u"") << row.what << ", x at " << at;
+            EXPECT_EQ(box.shown, 0) << row.what << ", x at " << at;
+        }
+    }
+}
+
+// A prefix that passes with a wrong password may declare far fewer bytes than follow; the blocks after
+// them are still read as digits.
+TEST(Codec, blocksPastAShortDeclaredLengthAreStillReadAsDigits)
+{
+    AES aes;
+    aes.prepareKey(hextext::byteImage(u"pw").bytes());
+    ByteArray framed = ByteArray::zeroed(32 * 300);
+    framed[0] = 6; // three code units
+    framed[4] = 'a';
+    framed[6] = 'b';
+    framed[8] = 'c';
+    aes.EncryptBlocks(framed.bytes());
+    const std::u16string digits = hextext::toHex(framed);
+    RecordingMessageBox box;
+    EXPECT_EQ(DecryptFromHex(digits, u"pw", box), u"abc");
+    std::u16string damaged = digits;
+    damaged[damaged.size() - 3] = u'G';
+    EXPECT_EQ(DecryptFromHex(damaged, u"pw", box), u"");
     EXPECT_EQ(box.shown, 0);
 }
 
