@@ -34,7 +34,7 @@ PlainTextBox::PlainTextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setWordWrapMode(linewrap::modeFor(false)); // empty, so no long run
     // Qt sends contentsChange before the layout hears of the change, so the wrap mode is chosen
     // before the new text is laid out.
     connect(document(), &QTextDocument::contentsChange, this, &PlainTextBox::handleContentsChange);
