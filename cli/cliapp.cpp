@@ -26,7 +26,7 @@ enum class Command
 struct Options
 {
     Command command = Command::Encrypt;
-    std::optional<QString> passwordFile;
+    std::optional<NamedFile> passwordFile;
     bool utf16le = false;
     bool crlf = false;
 };
@@ -92,7 +92,30 @@ struct Parsed
     RunResult result;
 };
 
-Parsed parseCommandLine(const QStringList& arguments)
+// The bytes of the last --password-file value, found where the parser takes it from: the argument
+// after "--password-file", or the rest of "--password-file=...", neither after "--". Empty when the
+// native arguments do not match the decoded ones one for one.
+QByteArray nativePasswordFile(const QStringList& arguments, const std::vector<QByteArray>& native)
+{
+    constexpr QStringView Option = u"--password-file";
+    constexpr QStringView OptionWithValue = u"--password-file=";
+    QByteArray found;
+    if (native.size() != static_cast<std::size_t>(arguments.size())) {
+        return found;
+    }
+    for (qsizetype i = 1; i < arguments.size() && arguments[i] != u"--"_s; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (arguments[i] == Option && i + 1 < arguments.size()) {
+            found = native[at + 1];
+            ++i;
+        } else if (arguments[i].startsWith(OptionWithValue)) {
+            found = native[at].mid(OptionWithValue.size());
+        }
+    }
+    return found;
+}
+
+Parsed parseCommandLine(const QStringList& arguments, const std::vector<QByteArray>& nativeArguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -157,7 +180,7 @@ Parsed parseCommandLine(const QStringList& arguments)
                 refuse(u"--crlf is for encrypt only; decrypt writes the line breaks that were encrypted"_s)};
     }
     if (parser.isSet(passwordFile)) {
-        options.passwordFile = parser.value(passwordFile);
+        options.passwordFile = NamedFile{parser.value(passwordFile), nativePasswordFile(arguments, nativeArguments)};
     }
     return {options, {}};
 }
@@ -281,7 +304,7 @@ RunResult decrypt(const Options& options, const QByteArray& input, const QString
 
 RunResult run(const QStringList& arguments, const Environment& environment)
 {
-    Parsed parsed = parseCommandLine(arguments);
+    Parsed parsed = parseCommandLine(arguments, environment.nativeArguments);
     if (!parsed.options) {
         return std::move(parsed.result);
     }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zentrax::cli {
 
@@ -31,6 +32,9 @@ struct Environment
     // Asks on the terminal (see askPasswordOnTerminal); nullopt when there is none. Called only when
     // neither --password-file nor ZENTRAX_PASSWORD gives the password.
     std::function<std::optional<QByteArray>()> askPassword;
+    // The command line as the system gave it, in bytes, one entry for each of the arguments (POSIX, where
+    // a file name is any bytes and the decoded arguments may have lost some). Empty: the arguments are exact.
+    std::vector<QByteArray> nativeArguments;
 };
 
 struct RunResult

@@ -89,6 +89,9 @@ int main(int argc, char** argv)
     environment.readInput = [](QByteArray& bytes) { return readAll(stdin, bytes); };
     environment.passwordVariable = takePasswordVariable();
     environment.askPassword = zentrax::cli::askPasswordOnTerminal;
+#ifndef _WIN32
+    environment.nativeArguments.assign(argv, argv + argc);
+#endif
 
     zentrax::cli::RunResult result = zentrax::cli::run(QCoreApplication::arguments(), environment);
     if (environment.passwordVariable) {

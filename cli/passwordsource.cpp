@@ -6,7 +6,16 @@
 #include <QByteArrayView>
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <utility>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace zentrax::cli {
 
@@ -33,26 +42,105 @@ ObtainedPassword decodePassword(QByteArrayView bytes, const QString& source)
     return {std::move(decoded.text), {}};
 }
 
-ObtainedPassword passwordFromFile(const QString& path)
+// The first line of what readBlock gives, without its line break, grown without leaving copies of it
+// in freed memory; readBlock fills up to the size asked and gives the count, 0 at the end, -1 on an
+// error. nullopt when more than MaxPasswordLine bytes come before a line feed or the end.
+struct FirstLine
 {
-    // Unbuffered, so the password's bytes are not also left in a read buffer of the file.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        return refused(u"cannot open the password file '%1': %2"_s.arg(path, file.errorString()));
-    }
-    QByteArray line = file.readLine();
-    const ScopedTextWipe wipeLine(line);
-    if (file.error() != QFileDevice::NoError) {
-        return refused(u"cannot read the password file '%1': %2"_s.arg(path, file.errorString()));
-    }
-    qsizetype length = line.size();
-    if (length > 0 && line[length - 1] == '\n') {
-        --length;
-        if (length > 0 && line[length - 1] == '\r') {
-            --length;
+    QByteArray bytes;
+    bool readError = false;
+};
+
+std::optional<FirstLine> readFirstLine(const std::function<qint64(char*, qint64)>& readBlock)
+{
+    FirstLine line;
+    char block[64 * 1024];
+    const ScopedWipe wipeBlock(block);
+    for (;;) {
+        const qint64 got = readBlock(block, static_cast<qint64>(sizeof block));
+        if (got < 0) {
+            line.readError = true;
+            return line;
+        }
+        const QByteArrayView read(block, static_cast<qsizetype>(got));
+        const qsizetype end = read.indexOf('\n');
+        const QByteArrayView part = end < 0 ? read : read.first(end);
+        // The line break may be CR LF, so a line one byte over the bound still ends well when that byte
+        // is its CR; it is dropped below.
+        if (line.bytes.size() + part.size() > MaxPasswordLine + 1) {
+            wipeText(line.bytes);
+            return std::nullopt;
+        }
+        if (line.bytes.capacity() - line.bytes.size() < part.size()) {
+            QByteArray bigger;
+            bigger.reserve(std::max(2 * line.bytes.capacity(), line.bytes.size() + part.size()));
+            bigger.append(line.bytes);
+            wipeText(line.bytes);
+            line.bytes.swap(bigger);
+        }
+        line.bytes.append(part);
+        if (got == 0 || end >= 0) {
+            break;
         }
     }
-    return decodePassword(QByteArrayView(line).first(length), u"the file '%1'"_s.arg(path));
+    if (line.bytes.endsWith('\r')) {
+        line.bytes.chop(1);
+    }
+    if (line.bytes.size() > MaxPasswordLine) {
+        wipeText(line.bytes);
+        return std::nullopt;
+    }
+    return line;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+ObtainedPassword passwordFromFile(const NamedFile& file)
+{
+    const QString& name = file.name;
+    std::optional<FirstLine> line;
+    QString error;
+#ifdef _WIN32
+    // Unbuffered, so the password's bytes are not also left in a read buffer of the file.
+    QFile handle(name);
+    if (!handle.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return refused(u"cannot open the password file '%1': %2"_s.arg(name, handle.errorString()));
+    }
+    line = readFirstLine([&handle](char* data, qint64 size) { return handle.read(data, size); });
+    error = handle.errorString();
+#else
+    // By the bytes the system gave, which need not be UTF-8; read straight into a buffer that is wiped.
+    const QByteArray path = file.nativeName.isEmpty() ? QFile::encodeName(name) : file.nativeName;
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return refused(u"cannot open the password file '%1': %2"_s.arg(name, systemError(errno)));
+    }
+    int readErrno = 0;
+    line = readFirstLine([fd, &readErrno](char* data, qint64 size) -> qint64 {
+        for (;;) {
+            const ssize_t got = read(fd, data, static_cast<std::size_t>(size));
+            if (got >= 0 || errno != EINTR) {
+                readErrno = got < 0 ? errno : 0;
+                return got;
+            }
+        }
+    });
+    close(fd);
+    error = systemError(readErrno);
+#endif
+    if (!line) {
+        return refused(u"the first line of the password file '%1' is longer than %2 bytes; the password is that "
+                       u"line, so is this the right file?"_s.arg(name)
+                           .arg(MaxPasswordLine));
+    }
+    const ScopedTextWipe wipeLine(line->bytes);
+    if (line->readError) {
+        return refused(u"cannot read the password file '%1': %2"_s.arg(name, error));
+    }
+    return decodePassword(line->bytes, u"the file '%1'"_s.arg(name));
 }
 
 } // namespace

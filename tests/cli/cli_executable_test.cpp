@@ -94,11 +94,12 @@ const std::string& HelloCiphertext = testing::helloCiphertext();
 class TempFile
 {
 public:
-    explicit TempFile(const std::string& content)
+    // nameEnd ends the file's name: any bytes but '/' and NUL.
+    explicit TempFile(const std::string& content, const std::string& nameEnd = "")
     {
         static int counter = 0;
         m_path = std::filesystem::temp_directory_path() /
-                 ("zentrax-cli-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+                 ("zentrax-cli-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + nameEnd);
         std::ofstream(m_path, std::ios::binary) << content;
     }
     ~TempFile() { std::filesystem::remove(m_path); }
@@ -428,6 +429,57 @@ INSTANTIATE_TEST_SUITE_P(
                                    {},
                                    NonAsciiText,
                                    "53BBF0AD66304EA020FA56B3F37B8378C1FCD3687544C1929EC5F2F8C3362ED1"}));
+
+// A file name is bytes, and need not be UTF-8 (a file from an older system, a Latin-1 name).
+TEST(PasswordFileName, thatIsNotUtf8OpensInBothForms)
+{
+    const TempFile file("secret\n", "-\xFF\xFEkey-\xE4");
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"encrypt", "--password-file", file.path()}, {"encrypt", "--password-file=" + file.path()}}) {
+        SCOPED_TRACE(arguments.back());
+        const ChildResult r = runCli(arguments, "Hello");
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.out, HelloCiphertext + "\n");
+    }
+}
+
+struct LongLineCase
+{
+    const char* name;
+    std::string path; // empty: a file of content
+    std::string content;
+    bool accepted;
+};
+
+// The first line is the password, up to 1 MiB of it; past that the file is refused at once, however
+// long it goes on (a file given by mistake, or one without end).
+TEST(PasswordFileLine, isBoundedAtOneMebibyte)
+{
+    const std::size_t mebibyte = 1 << 20;
+    const std::string longest(mebibyte, 'a');
+    const LongLineCase cases[] = {
+        {"1 MiB and a line feed", "", longest + "\nmore", true},
+        {"1 MiB and CR LF", "", longest + "\r\n", true},
+        {"1 MiB without a line break", "", longest, true},
+        {"1 MiB and one byte", "", longest + "a\n", false},
+        {"10 MB without a line break", "", std::string(10'000'000, 'b'), false},
+        {"a device without end", "/dev/zero", "", false},
+    };
+    for (const LongLineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFile file(c.content);
+        const ChildResult r = runCli({"encrypt", "--password-file", c.path.empty() ? file.path() : c.path}, "Hello");
+        if (c.accepted) {
+            EXPECT_EQ(r.exitStatus, 0) << r.err;
+            // Only the first 16 characters make the key.
+            EXPECT_EQ(r.out, ciphertextFor(u"Hello", std::u16string(16, u'a')) + "\n");
+        } else {
+            EXPECT_EQ(r.exitStatus, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find("longer than 1048576 bytes"), std::string::npos) << r.err;
+        }
+    }
+}
 
 TEST(PasswordVariable, givesThePasswordInUtf8)
 {
