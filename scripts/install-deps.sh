@@ -5,7 +5,7 @@
 set -euo pipefail
 
 required=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core desktop-file-utils appstream man-db lintian dpkg-dev)
+          fonts-dejavu-core desktop-file-utils appstream man-db lintian dpkg-dev xvfb xdotool x11-utils)
 optional=(clang libclang-rt-dev)
 
 missing() {
