@@ -523,11 +523,19 @@ ByteArray AES::EncryptData(const ByteArray& bytMessage, const ByteArray& bytPass
         }
         prepareKey(bytPassword.bytes());
         const auto paddedSize = static_cast<std::size_t>(paddedLength(bytMessage.size()));
-        ByteArray framed = ByteArray::zeroed(paddedSize);
+        ByteArray framed = ByteArray::uninitialised(paddedSize);
         if (bytMessage.size() == 0) {
             return {};
         }
-        EncryptPiece(bytMessage.bytes(), 0, framed.bytes());
+        // The blocks between the first and the last are message bytes as they stand (framed byte k is
+        // message byte k - 4), so they are encrypted straight from the message into the result; only
+        // the two ends, which hold the prefix and the fill, are framed in the result first.
+        const std::span<Byte> out = framed.bytes();
+        EncryptPiece(bytMessage.bytes(), 0, out.first(32));
+        if (paddedSize > 32) {
+            transformBlocks<true>(bytMessage.data() + 32 - MessageOffset, out.data() + 32, paddedSize / 32 - 2);
+            EncryptPiece(bytMessage.bytes(), paddedSize - 32, out.last(32));
+        }
         return framed;
     } catch (...) {
         return {};
@@ -547,13 +555,29 @@ ByteArray AES::DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword)
         if (bytIn.size() == 0) {
             return {};
         }
-        ByteArray decrypted = ByteArray::zeroed(bytIn.size());
-        transformBlocks<false>(bytIn.data(), decrypted.data(), bytIn.size() / 32);
-        const std::size_t messageLength = declaredLength(decrypted.bytes(), decrypted.size());
-        if (messageLength == 0) {
+        // The first block says how many of the bytes after its prefix are the message; those are
+        // decrypted straight into the result, the blocks after them not at all, so no decrypted framed
+        // message is ever held whole. Only the blocks at the two ends pass through a buffer of their own.
+        std::array<Byte, 32> block{};
+        const ScopedWipe wipeBlock(block);
+        transformBlocks<false>(bytIn.data(), block.data(), 1);
+        const std::size_t length = declaredLength(block, bytIn.size());
+        if (length == 0) {
             return {};
         }
-        return ByteArray::copyOf(decrypted.bytes().subspan(MessageOffset, messageLength));
+        ByteArray message = ByteArray::uninitialised(length);
+        constexpr std::size_t InFirst = 32 - MessageOffset;
+        std::memcpy(message.data(), block.data() + MessageOffset, std::min(length, InFirst));
+        if (length > InFirst) {
+            const std::size_t wholeBlocks = (length - InFirst) / 32; // blocks 1 to wholeBlocks: message bytes only
+            const std::size_t rest = (length - InFirst) % 32;
+            transformBlocks<false>(bytIn.data() + 32, message.data() + InFirst, wholeBlocks);
+            if (rest > 0) {
+                transformBlocks<false>(bytIn.data() + 32 * (wholeBlocks + 1), block.data(), 1);
+                std::memcpy(message.data() + InFirst + 32 * wholeBlocks, block.data(), rest);
+            }
+        }
+        return message;
     } catch (...) {
         return {};
     }

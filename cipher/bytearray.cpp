@@ -18,6 +18,17 @@ ByteArray ByteArray::zeroed(std::size_t size)
     return array;
 }
 
+ByteArray ByteArray::uninitialised(std::size_t size)
+{
+    ByteArray array;
+    if (size > 0) {
+        array.m_bytes = std::make_unique_for_overwrite<Byte[]>(size);
+    }
+    array.m_size = size;
+    array.m_hasBounds = true;
+    return array;
+}
+
 ByteArray ByteArray::copyOf(std::span<const Byte> bytes)
 {
     ByteArray array;

@@ -21,6 +21,10 @@ public:
     // Throws std::bad_alloc when the memory cannot be had.
     [[nodiscard]] static ByteArray zeroed(std::size_t size);
 
+    // An array with bounds 0 to size - 1 whose bytes are undefined until written, for a buffer its
+    // maker fills completely before anything reads it. Throws std::bad_alloc like zeroed.
+    [[nodiscard]] static ByteArray uninitialised(std::size_t size);
+
     // An array holding a copy of bytes (bounds without any byte when bytes is empty).
     [[nodiscard]] static ByteArray copyOf(std::span<const Byte> bytes);
 

@@ -4,8 +4,9 @@
 # distribution has them and skipped otherwise.
 set -euo pipefail
 
+# libssl-dev serves the engine benchmark alone (OpenSSL as its yardstick); the program never links it.
 required=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core desktop-file-utils appstream man-db lintian dpkg-dev xvfb xdotool x11-utils)
+          libssl-dev fonts-dejavu-core desktop-file-utils appstream man-db lintian dpkg-dev xvfb xdotool x11-utils)
 optional=(clang libclang-rt-dev)
 
 missing() {
