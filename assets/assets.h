@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's pictures and the program's icon, compiled in with Qt's resource system, so they open
 // from any working folder. Each JPEG has a "@2x" file beside it, the same picture drawn at twice
 // the resolution, for screens with two device pixels to the pixel. These paths are the only list of

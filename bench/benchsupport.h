@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs and rate counters shared by the benchmark programs. Every input is made the same way on
 // every run, so figures from two runs compare the same work.
 #pragma once

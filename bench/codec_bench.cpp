@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed and peak memory of the text codec. "64 KiB of text" is a text whose UTF-16LE byte image is
 // 64 KiB: 32768 UTF-16 code units. Rates count, in both directions, the plaintext's byte image
 // (bytes_per_second), its code units (chars_per_second) and the hexadecimal digits written or read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of the cipher engine on each of its paths (table, aesni, vaes): one 32-byte block each way on a
 // keyed object, the set-up every message pays (the field tables and the key schedule), and whole
 // messages from 1 KiB to 16 MiB. In the same program, as the yardstick, OpenSSL's AES-256-ECB through

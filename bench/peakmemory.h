@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Peak resident memory of one call. Each measurement runs in a fresh copy of the benchmark program,
 // so pages that earlier benchmarks freed but the allocator kept cannot hide what the call needs.
 // Linux only: it reads /proc/self/status and resets the peak through /proc/self/clear_refs.

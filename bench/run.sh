@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks in a Release tree of their own (build-bench) and runs every benchmark program
 # with repetitions, printing the mean, median, standard deviation and coefficient of variation of each
 # case. Rates are decimal: bytes_per_second=100M/s is 10^6 * 100 bytes a second.

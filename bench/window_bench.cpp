@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed and peak memory of the window, end to end and off screen: a press on Encrypt or Decrypt, or a
 // paste into the text box, measured from the user's action until the box has laid out all of its new
 // text and painted itself once, scrolled to the end. A case's rates count the prose's characters

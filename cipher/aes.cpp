@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "aes.h"
 
 #include "rijndael256.h"

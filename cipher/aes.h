@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cipher engine: Rijndael as its designers specify it, for blocks and keys of 4 to 8 words, in
 // table-driven form with every table computed at run time, and the framing of whole byte messages.
 // The program itself always uses a 256-bit block and a 256-bit key (Nb = Nk = 8, 14 rounds).

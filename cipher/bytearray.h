@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's byte array: a zero-based sequence of bytes that is either unset (no bounds at all) or
 // has bounds 0 to n - 1, where n may be 0. The engine returns an unset array on every failure.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which implementation of the 256-bit block rounds the engine runs on. The class AES always keeps its
 // table-driven rounds; on a processor with AES instructions its 256-bit blocks (Nb = 8, the program's
 // case) run on those instead, with the same bytes out. The path is chosen once per process, at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "nodump.h"
 
 #ifdef __linux__

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping the secrets in the process's memory (passwords, texts, key schedules) out of core files and
 // away from debuggers that other processes of the same user would attach.
 #pragma once

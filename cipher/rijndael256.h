@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardware variants of the engine's 256-bit block transforms (Nb = 8): the contract every variant
 // keeps, the byte patterns that build the 8-column round from 128-bit AES round instructions, and the
 // hook through which the class AES reaches the variant the process runs on. Internal to the engine.

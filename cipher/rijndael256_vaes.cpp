@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 256-bit block transforms on 256-bit VAES with AVX2. Two blocks share a pair of registers: one
 // holds both blocks' low halves (columns 0 to 3), a 128-bit lane each, the other both high halves, so
 // the blend between the halves never crosses lanes and every instruction works on two blocks. Eight

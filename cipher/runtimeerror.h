@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbered run-time errors of the cipher engine. Inside the engine a failure travels up as one
 // RuntimeError; the message-level operations and the codec catch it once and return an empty result.
 #pragma once

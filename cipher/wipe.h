@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wiping of secrets: key bytes, key schedules and the strings and buffers that held plaintext or password
 // characters are overwritten with zeros before their memory is given back, by a wipe the optimiser cannot
 // drop. This header is the program's one owner of that rule; the engine, the codec, the window and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zentrax-cli as a function: the command line, standard input and the password sources go in; the
 // exit status and the bytes for standard output and standard error come out. main() only connects
 // it to the process, so the tests can run every road through it in-process as well.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zentrax-cli: the window's Encrypt and Decrypt for scripts and pipes. See cliapp.h.
 #include "cliapp.h"
 #include "engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "passwordsource.h"
 
 #include "textencoding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where zentrax-cli takes the password from, in this order: the first line of a file, the environment
 // variable ZENTRAX_PASSWORD, a prompt on the terminal (terminalprompt.h). Never the command line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asking for the password on the terminal with echo off: the one piece of zentrax-cli that is
 // platform code (POSIX termios on /dev/tty; the console API on Windows).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encodings zentrax-cli reads and writes: strict UTF-8 (Qt's converters, with the place of the
 // first bad byte), the raw UTF-16LE byte image, and the line-break form the window's text box holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loops under the hexadecimal codec: bytes to capital digits and digits back to bytes, for digits
 // held as UTF-16 code units (the codec's texts) or as ASCII bytes (zentrax-cli's streams). A portable
 // set runs everywhere; sets on vector instructions run where the processor has them, chosen once at run

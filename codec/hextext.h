@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between texts, their UTF-16LE byte images and hexadecimal digit text, as the codec
 // uses them. Plain functions, so other front ends can frame their input the same way.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "modaes.h"
 
 #include "aes.h"

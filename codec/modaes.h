@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text codec between the window and the cipher engine: a text and a password become capital
 // hexadecimal ciphertext text and back. Texts are UTF-16 code units; their byte image is UTF-16LE.
 // This is also where the one message the user ever sees, the invalid-password box, is raised.

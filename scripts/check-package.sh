@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package in a build folder (default: build) and checks it as Debian would: lintian
 # must report no error and no warning, and both programs must run from the package unpacked into a
 # temporary folder. Nothing is installed on the machine.

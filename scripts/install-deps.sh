@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian or Ubuntu packages the build and the tests need, skipping those already there.
 # Uses sudo when not run as root. Optional packages (the fuzzing compiler) are installed when the
 # distribution has them and skipped otherwise.

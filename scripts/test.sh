@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs the whole test suite twice: in the normal build (followed
 # by the Debian package's checks), and again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then fuzzes each harness for a bounded time when clang is there. Exits non-zero when anything fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The look of the password box's mask: one "*" per character, shown at once.
 #pragma once
 

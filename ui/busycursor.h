@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The busy mouse pointer for the length of a press that may take noticeable time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "captionfit.h"
 
 #include <QFontInfo>

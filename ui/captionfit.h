@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sizing a caption's font so that the caption fits its control's fixed box whole.
 #pragma once
 

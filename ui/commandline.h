@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window program's own command line: --help and --version, answered before any window or display
 // exists, and the refusal of anything it does not know. Qt's standard options (-platform, -display,
 // -style, ...) are let through for QApplication to read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping a one-line text box to one line: what is pasted or dropped into it keeps its first line only.
 #pragma once
 

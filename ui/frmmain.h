@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's only window: a text box and a password box, Encrypt and Decrypt, a mask check box,
 // Exit, and an About button that shows the credits banner for a few seconds. Encrypt and Decrypt hand
 // the work to the text codec (modaes.h); the banner runs on three timers (intervaltimer.h).

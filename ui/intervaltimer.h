@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interval timers of the window's banner sequence, behind a small interface so the sequence runs
 // the same on Qt's timers and on a clock the tests control.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "linewrap.h"
 
 #include <QChar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing how the text box wraps its lines so that laying out any text costs time in proportion to
 // its length.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ZeNTRaX: encrypts and decrypts a text with a password, in one small window. Its own command line is
 // --help and --version (commandline.h); Qt reads its standard options. It keeps no settings.
 #include "commandline.h"

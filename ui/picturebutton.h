@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A push button that shows a picture in place of a caption.
 #pragma once
 

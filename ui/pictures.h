@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's pictures and icon, loaded from the program's compiled-in resources (their paths are in
 // assets.h).
 #pragma once

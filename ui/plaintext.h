@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the text box holds the codec's text, a sequence of UTF-16 code units, and gives it back
 // unchanged.
 //

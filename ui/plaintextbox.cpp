@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plaintextbox.h"
 
 #include "linewrap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's large text box: plain text of any length, read and written exactly (plaintext.h),
 // wrapped so that laying it out stays linear in its length (linewrap.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which of Qt's platform plugins the window runs on. The window is frameless, centred on the screen and
 // kept out of the taskbar, and only X11 lets a program do all three: a Wayland compositor places its
 // windows itself and has no request to leave one out of the taskbar. So on a Wayland session that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interval timer of the real program: a precise QTimer on the user-interface thread, held to the
 // rules of IntervalTimer where QTimer's own behaviour differs. No tick arrives before its interval has
 // elapsed (a busy thread may deliver it late).

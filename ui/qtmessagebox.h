@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec's messages as the window shows them: a modal Qt message box.
 #pragma once
 

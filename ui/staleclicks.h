@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clicks the user made on the window's buttons while it was busy with a press and did not respond.
 // They wait in the queue until the press ends; delivered then, a double click on Encrypt would
 // encrypt the ciphertext it had just made.

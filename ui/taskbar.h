@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping the window out of the taskbar where the window type alone does not.
 #pragma once
 

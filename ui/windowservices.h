@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the main window takes from outside: where the codec's messages show, its timers, and how the
 // program ends. Each part left empty is the real program's.
 #pragma once

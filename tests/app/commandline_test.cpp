@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window program's command line: what ends the program before its window, with which output and
 // status, and what goes on to the window (Qt's own options among it).
 #include "commandline.h"

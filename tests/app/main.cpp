@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the start-up tests in one core application named as the window program names itself, which the
 // command line's help and version text read.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built zentrax as a user starts it: --help and --version answer without a display, a wrong option
 // ends with status 2 and one line, and with no arguments the window program starts and keeps running.
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key schedule and block transforms: published known answers on every engine path, and the properties
 // every key state has.
 #include "aes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Word and byte operations and the field tables, at their boundaries.
 #include "aes.h"
 #include "aesprobe.h"

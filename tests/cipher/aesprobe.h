@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test access to the engine's private operations and members.
 #pragma once
 

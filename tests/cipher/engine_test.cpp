@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's paths against the table-driven rounds: the same bytes for every run of blocks in both
 // directions, whole messages framed and unframed alike, and how the path is chosen and refused.
 #include "aes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Framing of whole messages: the layout of the ciphertext and every road to an unset result.
 #include "aes.h"
 #include "aesprobe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one wipe: objects and strings are zero once their scope ends, and a type whose bytes are not its
 // contents is refused when the program is compiled.
 #include "wipe.h"

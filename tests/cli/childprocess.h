@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program as a child process for the end-to-end tests: chosen arguments and environment,
 // bytes on its standard input, its standard output and standard error captured, and optionally a
 // pseudo-terminal as its controlling terminal on which lines are typed when it asks for them, where it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built zentrax-cli end to end: the project's codec vectors both ways in UTF-8 and UTF-16LE, the
 // window's line breaks, every refusal with its exit status, the password sources (file, environment,
 // a real terminal) and a multi-megabyte round trip.

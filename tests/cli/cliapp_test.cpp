@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zentrax-cli in-process: where the password comes from, and that standard input is read only once
 // the command line and the password have been accepted.
 #include "cliapp.h"

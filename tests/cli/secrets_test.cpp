@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs keep their secrets out of reach of other processes: a signal that ends them leaves no
 // core file, and zentrax-cli leaves no password in its environment once it has read it.
 #include "childprocess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encodings of zentrax-cli: strict UTF-8 and the offset of its first bad byte, unpaired
 // surrogates, the UTF-16LE image and the window's CR LF line breaks.
 #include "textencoding.h"

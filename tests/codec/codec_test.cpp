@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hexadecimal text codec: known ciphertext texts on every engine path, and the table of outcomes
 // with the box.
 #include "aes.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix and checks the result: exactly the files of EXPECTED (one
 # path a line, @APP_ID@ standing for the application's id), runnable programs, and a tree that
 # appstreamcli's validate-tree accepts (metainfo, desktop entry and icons together).

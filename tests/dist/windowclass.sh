@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window as a desktop matches it to its entry: started on a Wayland session that has an X server
 # (here Xvfb, with a Wayland display that is not there) and no platform chosen, it opens on X11, and
 # its WM_CLASS class is the desktop entry's StartupWMClass. Exit status 77 (skipped) without Xvfb,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory faults: EncryptData, DecryptData, EncryptToHex and DecryptFromHex run in a child process
 // whose address space may grow only so far beyond the input it already holds. With too little room
 // each ends with its empty result; with room enough the same call gives the right answer; it never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Load: ten thousand random texts under random passwords, with every kind of code unit, and one text
 // of 64 MiB, all through the codec round trip.
 #include "mock/recordingmessagebox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec round trip on any text and password: EncryptToHex writes whole blocks of capital digits,
 // and DecryptFromHex gives back exactly the text, from the capital and the lower-case digits alike,
 // without a box. An empty text or password gives the empty text; only the first 16 password

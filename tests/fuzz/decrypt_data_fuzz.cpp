@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DecryptData on any bytes and any password bytes, set or unset. It never fails other than with an
 // unset result; a result is only possible for a positive multiple of 32 bytes and holds 1 to length - 4
 // bytes; the arguments are left as they were; an object that has served earlier calls decrypts like a

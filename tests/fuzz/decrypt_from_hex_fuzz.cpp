@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DecryptFromHex on any text and any password. It returns without a crash or a leak, and it shows the
 // invalid-password box, once and with its own words, exactly when both arguments are non-empty, the
 // text is all hexadecimal digit pairs and no text came out. Every engine path gives the same text and

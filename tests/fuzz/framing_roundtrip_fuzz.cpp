@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framing round trip on raw bytes: for any message of at least one byte and any password bytes,
 // EncryptData gives PaddedLength bytes that DecryptData turns back into exactly the message. The key
 // is the first 32 password bytes, zero-filled: a password with bounds but no byte is the all-zero

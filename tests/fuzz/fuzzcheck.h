@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the harnesses share: a check that aborts, which libFuzzer reports as a crash together with its
 // input and the replay program as a failed test, and the comparison of every engine path. Their message
 // box is the tests' recording double.

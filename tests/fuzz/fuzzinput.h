@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns one fuzzer input into the arguments of a call. Leading bytes choose lengths and modes, the
 // bytes after them become a byte array or a text, so every input, however short, maps to a call.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz harnesses with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-fuzz/, and runs each for a bounded time, starting from the committed corpus. Exits non-zero on
 # any finding (crash, failed check, leak, undefined behaviour, timeout, memory limit); the inputs that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The known ciphertext texts of tests/data/codec-vectors.txt, for every suite that checks the codec's
 // answers through some front end.
 #pragma once

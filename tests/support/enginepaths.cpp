@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "enginepaths.h"
 
 namespace zentrax::testing {

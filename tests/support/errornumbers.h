@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's run-time errors as values a test can compare.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pseudo-random texts for the load and memory-fault tests: the same seed gives the same texts on every
 // run, so a failure names the seed that shows it again.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ZENTRAX_ADDRESS_SANITIZER is 1 in a build under AddressSanitizer, for tests that cannot run there
 // (address-space limits, very large inputs).
 #pragma once

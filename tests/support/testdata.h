@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers shared by the tests: the project's test data files and hexadecimal notation.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The credits banner: its timelines in simulated time, the order of ticks that fall due together, the
 // state table walked from every state with every event, and one run on Qt's precise timers.
 #include "codecvectors.h"

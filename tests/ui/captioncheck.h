@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check that the window's two captions fit their fixed boxes whole, shared by the off-screen tests
 // and the tests under an X server.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window driven through its real widgets: its shape and controls, the keyboard, the mask,
 // Encrypt and Decrypt against known ciphertexts, the invalid-password box, and the exact text.
 #include "codecvectors.h"

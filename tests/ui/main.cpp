@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the window tests in one QApplication, off screen unless the environment picks a platform.
 #include "engine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A clock the tests move by hand, and the interval timers that run on it, so the banner's timelines
 // run in simulated milliseconds.
 #pragma once

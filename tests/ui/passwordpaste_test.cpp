@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The password box keeps the first line of what is pasted or dropped into it, and typing is unchanged.
 #include "firstlinevalidator.h"
 #include "modaes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture buttons: the face centred and cut at the edges, and a visible focus and pressed state.
 #include "picturebutton.h"
 

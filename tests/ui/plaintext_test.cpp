@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text box's text: what a written text shows, that it reads back exactly, and how typed, pasted
 // and copied text reads.
 #include "plaintext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text box's wrapping: at word boundaries for ordinary text, anywhere once a paragraph holds a run
 // long enough to make word wrapping slow, whichever way the text arrives and leaves.
 #include "linewrap.h"

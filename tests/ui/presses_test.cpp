@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encrypt and Decrypt as an unlucky user presses them: clicking again while the window is busy, and
 // pasting ciphertext with the line break a terminal or a file gives it.
 #include "frmmain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program's timer holds the four rules the banner relies on, where QTimer alone does not.
 #include "qtintervaltimer.h"
 

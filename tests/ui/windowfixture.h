@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A main window on a manual clock, with its message box and its quit recorded, for the window tests.
 #pragma once
 

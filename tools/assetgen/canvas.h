@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture being composed on black: glows are added as light, letter bodies are painted over them.
 // Light is summed in floating point and clipped only at the end, so stacked glows saturate smoothly.
 #pragma once

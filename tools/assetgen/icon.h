@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's icon: a grey-framed screen with a green grid and a white wave, drawn from one layout
 // per size on whole pixels, in the 16 colours of the classic Windows palette (the wave of the large
 // PNG sizes is smoothed).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows icon files with 16-colour images: each image is 4 bits a pixel into one shared 16-entry
 // palette, with a 1-bit transparency mask. Qt's own icon writer only writes 32-bit images.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG files without chroma subsampling. Qt's writer always halves the colour resolution (4:2:0),
 // which smears thin coloured strokes on black; these pictures are mostly such strokes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text as coverage masks: a run of text rendered once, antialiased, at the pixel size it is shown at,
 // so strokes stay sharp. The masks then colour a letter body and, blurred, a glow (canvas.h).
 #pragma once

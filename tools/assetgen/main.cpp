@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // assetgen: draws the window's pictures and the program's icon into a folder.
 //   assetgen OUTPUT_FOLDER [--preview PREVIEW_FOLDER]
 // With --preview it also writes enlarged PNG copies of what it wrote, to look at (nearest-neighbour,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seven pictures of the window: their file names, their sizes at 1x and how each is drawn.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the real window off screen into a PNG for the documentation.
 //   zentrax_screenshot OUTPUT.png [--demo]
 // --demo types a short text and a masked password and waits for the credits banner first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "recordingmessagebox.h"
 
 namespace zentrax::testing {

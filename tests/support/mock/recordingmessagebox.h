@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stands in for the window's message box wherever the codec is called without a window: remembers
 // how often it was asked to show and what. It allocates nothing, so it also serves where memory runs
 // out on purpose.
