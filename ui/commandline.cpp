@@ -5,30 +5,20 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <array>
-
 namespace zentrax {
 
 namespace {
 
-// The options QGuiApplication, QApplication and the X11 platform plugin take from the command line.
-// They are declared, hidden from the help, only so the parser does not refuse them; QApplication
-// reads and removes them later.
-struct QtOption
-{
-    const char* name;
-    bool takesValue;
-};
+// The options QGuiApplication, QApplication and the X11 platform plugin take from the command line
+// (with one dash or two), declared hidden from the help only so the parser lets them through;
+// QApplication reads and removes them later. The first take a value, the second are flags.
 // clang-format off
-constexpr std::array QtOptions{
-    QtOption{"platform", true},   QtOption{"platformpluginpath", true}, QtOption{"platformtheme", true},
-    QtOption{"plugin", true},     QtOption{"qwindowgeometry", true},    QtOption{"qwindowicon", true},
-    QtOption{"qwindowtitle", true}, QtOption{"session", true},          QtOption{"qmljsdebugger", true},
-    QtOption{"style", true},      QtOption{"stylesheet", true},         QtOption{"display", true},
-    QtOption{"geometry", true},   QtOption{"name", true},               QtOption{"visual", true},
-    QtOption{"reverse", false},   QtOption{"widgetcount", false},       QtOption{"testability", false},
-    QtOption{"nograb", false},    QtOption{"dograb", false},            QtOption{"sync", false}};
+constexpr const char* QtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+    "session", "qmljsdebugger", "style", "stylesheet",
+    "display", "geometry", "title", "icon", "name", "visual"}; // the last six: the X11 plugin's
 // clang-format on
+constexpr const char* QtFlags[] = {"reverse", "widgetcount", "testability", "nograb", "dograb", "sync"};
 
 constexpr char HelpEpilogue[] = R"(
 Opens the ZeNTRaX window, which encrypts a text with a password into capital hexadecimal ciphertext
@@ -56,11 +46,13 @@ CommandLineOutcome readCommandLine(const QStringList& arguments)
                                      QStringLiteral("Shows the version."));
     parser.addOption(help);
     parser.addOption(version);
-    for (const QtOption& qt : QtOptions) {
-        QCommandLineOption option(QString::fromLatin1(qt.name));
-        if (qt.takesValue) {
-            option.setValueName(QStringLiteral("value"));
-        }
+    for (const char* name : QtOptionsWithValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : QtFlags) {
+        QCommandLineOption option(QString::fromLatin1(name));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
