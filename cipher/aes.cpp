@@ -584,23 +584,6 @@ ByteArray AES::DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword)
     }
 }
 
-std::size_t AES::DecryptInPlace(std::span<Byte> bytIn, std::span<const Byte> bytPassword) noexcept
-{
-    try {
-        if (bytIn.size() > static_cast<std::size_t>(INT32_MAX) || bytIn.size() % 32 != 0) {
-            return 0;
-        }
-        prepareKey(bytPassword);
-        if (bytIn.empty()) {
-            return 0;
-        }
-        DecryptBlocks(bytIn);
-        return declaredLength(bytIn, bytIn.size());
-    } catch (...) {
-        return 0;
-    }
-}
-
 bool rijndael256::agreesWithTables(const Variant& variant) noexcept
 {
     try {

@@ -69,12 +69,6 @@ public:
     // Where the message lies in a framed message: bytes 0 to 3 hold its length.
     static constexpr std::size_t MessageOffset = 4;
 
-    // DecryptData in the caller's memory: decrypts every block of bytIn in place and returns the
-    // message length; the message then lies at MessageOffset. Returns 0 on every failure DecryptData
-    // has (a length that is not a positive multiple of 32, a length prefix outside 1 to length - 4);
-    // bytIn is then untouched when its length was refused and decrypted otherwise. Never throws.
-    [[nodiscard]] std::size_t DecryptInPlace(std::span<Byte> bytIn, std::span<const Byte> bytPassword) noexcept;
-
     // The steps of EncryptData and DecryptData, for callers that go through a large message in pieces
     // held in memory of their own. prepareKey is the key preparation of every message: gentables(),
     // then gkey(8, 8, KEY) with KEY the first 32 bytes of bytPassword, zero-filled when shorter.

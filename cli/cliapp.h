@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // zentrax-cli as a function: the command line, standard input and the password sources go in; the
-// exit status and the bytes for standard output and standard error come out. main() only connects
-// it to the process, so the tests can run every road through it in-process as well.
+// result goes out in pieces to standard output (or to the file of -o), and the exit status and the
+// text for standard error come back. main() only connects it to the process, so the tests can run
+// every road through it in-process as well.
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,8 @@ enum ExitStatus : int
 {
     Done = 0,
     WrongPassword = 1, // whenever the window would show the invalid-password box
-    Refused = 2,       // usage, empty input, malformed ciphertext text, bad encoding, no password
+    Refused = 2,       // usage, empty input, malformed ciphertext text, bad encoding, no password, and
+                       // output that could not be written (then standard error says whether any was)
 };
 
 // What the program takes from its surroundings besides the command line.
@@ -28,6 +31,10 @@ struct Environment
     // Reads the whole of standard input into bytes; false when it cannot be read. Called at most once,
     // after the command line and the password have been accepted.
     std::function<bool(QByteArray& bytes)> readInput;
+    // Writes bytes to standard output and returns how many were written: all of them, or fewer with the
+    // system's reason in reason. Called with the result in pieces, in order, and not again after a
+    // piece was not written in full.
+    std::function<qsizetype(QByteArrayView bytes, QString& reason)> writeOutput;
     // The value of ZENTRAX_PASSWORD as UTF-8 bytes, when the variable is set (even to nothing).
     std::optional<QByteArray> passwordVariable;
     // Asks on the terminal (see askPasswordOnTerminal); nullopt when there is none. Called only when
@@ -41,12 +48,13 @@ struct Environment
 struct RunResult
 {
     int exitStatus = Done;
-    QByteArray out; // for standard output; empty whenever exitStatus is not Done
-    QString err;    // for standard error, each line ending in a line feed
+    QString err; // for standard error, each line ending in a line feed
 };
 
-// Runs zentrax-cli with arguments (the program's name first, as in argv). Never writes anywhere itself.
-// Throws std::bad_alloc when memory runs out.
+// Runs zentrax-cli with arguments (the program's name first, as in argv). Writes nothing itself but
+// through environment.writeOutput and to the file of -o. Every refusal comes before the first byte of
+// output; once output has begun only a failure to write it can follow, and err then says the output
+// is incomplete (with -o: that the file was left as it was). Throws std::bad_alloc when memory runs out.
 [[nodiscard]] RunResult run(const QStringList& arguments, const Environment& environment);
 
 } // namespace zentrax::cli

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -41,11 +44,29 @@ bool readAll(std::FILE* stream, QByteArray& bytes)
     return std::ferror(stream) == 0;
 }
 
-bool writeAll(std::FILE* stream, const QByteArray& bytes)
+// Writes a piece of the result straight to the standard output's file descriptor, so the count of
+// bytes written is the system's own.
+qsizetype writeOutput(QByteArrayView bytes, QString& reason)
 {
-    return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) ==
-               static_cast<std::size_t>(bytes.size()) &&
-           std::fflush(stream) == 0;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+#ifdef _WIN32
+        const int n = _write(_fileno(stdout), bytes.data() + written,
+                             static_cast<unsigned>(std::min<qsizetype>(bytes.size() - written, qsizetype{1} << 30)));
+#else
+        const ssize_t n =
+            ::write(STDOUT_FILENO, bytes.data() + written, static_cast<std::size_t>(bytes.size() - written));
+#endif
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            reason = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+            break;
+        }
+        written += n;
+    }
+    return written;
 }
 
 // The value of ZENTRAX_PASSWORD as UTF-8 bytes, when set, overwritten in the process's environment once
@@ -88,6 +109,7 @@ int main(int argc, char** argv)
 
     zentrax::cli::Environment environment;
     environment.readInput = [](QByteArray& bytes) { return readAll(stdin, bytes); };
+    environment.writeOutput = writeOutput;
     environment.passwordVariable = takePasswordVariable();
     environment.askPassword = zentrax::cli::askPasswordOnTerminal;
 #ifndef _WIN32
@@ -97,13 +119,6 @@ int main(int argc, char** argv)
     zentrax::cli::RunResult result = zentrax::cli::run(QCoreApplication::arguments(), environment);
     if (environment.passwordVariable) {
         zentrax::wipeText(*environment.passwordVariable);
-    }
-    // The output of decrypt is plaintext.
-    const zentrax::ScopedTextWipe wipeOut(result.out);
-
-    if (!result.out.isEmpty() && !writeAll(stdout, result.out)) {
-        std::fputs("zentrax-cli: cannot write standard output\n", stderr);
-        return zentrax::cli::Refused;
     }
     if (!result.err.isEmpty()) {
         const QByteArray err = result.err.toLocal8Bit();

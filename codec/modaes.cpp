@@ -3,12 +3,14 @@
 
 #include "aes.h"
 #include "hextext.h"
+#include "runtimeerror.h"
 #include "wipe.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
+#include <string>
 
 namespace zentrax::modAES {
 
@@ -121,6 +123,23 @@ Outcome decryptDigits(std::u16string_view digits, std::u16string_view password, 
     return Outcome::Text;
 }
 
+// Frames and encrypts image under password a piece at a time in a stack buffer and hands each piece of
+// ciphertext, with its offset, to use. Throws what the engine throws (RuntimeError(Overflow) for an
+// image too long to frame) and what use throws.
+template <typename Use> void encryptPieces(std::span<const Byte> image, std::u16string_view password, Use&& use)
+{
+    AES aes;
+    aes.prepareKey(hextext::byteImage(password).bytes());
+    const auto padded = static_cast<std::size_t>(AES::paddedLength(image.size()));
+    std::array<Byte, Piece> piece{};
+    const ScopedWipe wipePiece(piece);
+    for (std::size_t offset = 0; offset < padded; offset += Piece) {
+        const std::span<Byte> blocks = std::span(piece).first(std::min(Piece, padded - offset));
+        aes.EncryptPiece(image, offset, blocks);
+        use(std::span<const Byte>(blocks), offset);
+    }
+}
+
 } // namespace
 
 std::u16string EncryptToHex(std::u16string_view text, std::u16string_view password) noexcept
@@ -129,20 +148,14 @@ std::u16string EncryptToHex(std::u16string_view text, std::u16string_view passwo
         return {};
     }
     try {
-        AES aes;
-        aes.prepareKey(hextext::byteImage(password).bytes());
         const ImageView image(text);
         const auto padded = static_cast<std::size_t>(AES::paddedLength(image.bytes().size()));
         // The digits are the only large buffer: each piece of ciphertext is framed and encrypted in a
         // stack buffer and written as digits from there.
         std::u16string digits = largeText(2 * padded);
-        std::array<Byte, Piece> piece{};
-        const ScopedWipe wipePiece(piece);
-        for (std::size_t offset = 0; offset < padded; offset += Piece) {
-            const std::span<Byte> blocks = std::span(piece).first(std::min(Piece, padded - offset));
-            aes.EncryptPiece(image.bytes(), offset, blocks);
-            hextext::writeDigits(blocks, digits.data() + 2 * offset);
-        }
+        encryptPieces(image.bytes(), password, [&](std::span<const Byte> ciphertext, std::size_t offset) {
+            hextext::writeDigits(ciphertext, digits.data() + 2 * offset);
+        });
         return digits;
     } catch (...) {
         return {};
@@ -171,18 +184,48 @@ std::u16string DecryptFromHex(std::u16string_view text, std::u16string_view pass
     return plaintext;
 }
 
-std::size_t DecryptImageInPlace(std::span<Byte> ciphertext, std::u16string_view password) noexcept
+Written EncryptImageToHex(std::span<const Byte> image, std::u16string_view password,
+                          const std::function<bool(std::string_view digits)>& write)
 {
-    if (password.empty()) {
-        return 0;
+    if (image.empty() || password.empty()) {
+        return Written::NotEncrypted;
     }
     try {
-        const ByteArray passwordBytes = hextext::byteImage(password);
-        AES aes;
-        return aes.DecryptInPlace(ciphertext, passwordBytes.bytes());
-    } catch (...) {
+        (void)AES::paddedLength(image.size());
+    } catch (const RuntimeError&) {
+        return Written::NotEncrypted; // too long to frame
+    }
+    std::string digits(DigitPiece, '0');
+    std::size_t used = 0;
+    bool stopped = false;
+    encryptPieces(image, password, [&](std::span<const Byte> ciphertext, std::size_t) {
+        if (stopped) {
+            return;
+        }
+        if (digits.size() - used < 2 * ciphertext.size()) {
+            stopped = !write(std::string_view(digits.data(), used));
+            used = 0;
+        }
+        hextext::writeDigits(ciphertext, digits.data() + used);
+        used += 2 * ciphertext.size();
+    });
+    if (!stopped && used > 0) {
+        stopped = !write(std::string_view(digits.data(), used));
+    }
+    return stopped ? Written::Stopped : Written::Done;
+}
+
+std::size_t DecryptImageInPlace(std::span<Byte> ciphertext, std::u16string_view password)
+{
+    // The length test comes before any key work, and the prefix test after every block.
+    if (password.empty() || ciphertext.empty() || ciphertext.size() % 32 != 0 ||
+        ciphertext.size() > static_cast<std::size_t>(INT32_MAX)) {
         return 0;
     }
+    AES aes;
+    aes.prepareKey(hextext::byteImage(password).bytes());
+    aes.DecryptBlocks(ciphertext);
+    return AES::declaredLength(ciphertext, ciphertext.size());
 }
 
 } // namespace zentrax::modAES

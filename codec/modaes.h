@@ -7,6 +7,7 @@
 #include "bytearray.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,13 +41,28 @@ public:
 [[nodiscard]] std::u16string DecryptFromHex(std::u16string_view text, std::u16string_view password,
                                             MessageBox& box) noexcept;
 
-// For a front end that reads a large ciphertext's digits in pieces into memory of its own
-// (zentrax-cli), the half of DecryptFromHex after the digits, without a copy.
+// The two functions for a front end that holds a large text's UTF-16LE byte image, or a ciphertext's
+// bytes, in memory of its own and moves the digits as ASCII in pieces (zentrax-cli): the same bytes as
+// EncryptToHex and DecryptFromHex without a copy of the text.
 
-// Decrypts the ciphertext bytes that DecryptFromHex reads from its digits, in place, and returns the
-// length of the byte image, which then lies at AES::MessageOffset. 0 whenever DecryptFromHex would
-// show the invalid-password box for these bytes (and for an empty password, or memory running out).
-// A byte image of an odd length ends in a byte DecryptFromHex drops. Never throws.
-[[nodiscard]] std::size_t DecryptImageInPlace(std::span<Byte> ciphertext, std::u16string_view password) noexcept;
+enum class Written
+{
+    Done,         // every digit was handed over
+    NotEncrypted, // the image is empty or too long to frame; nothing was handed over
+    Stopped,      // write returned false; the digits before that piece were handed over
+};
+
+// Hands EncryptToHex's digits of the text whose byte image is image, as ASCII, to write: in order, in
+// pieces of at most DigitPiece digits, each piece only once the one before returned true. Throws
+// std::bad_alloc when memory runs out before the first piece, and what write throws.
+inline constexpr std::size_t DigitPiece = std::size_t{1} << 20;
+[[nodiscard]] Written EncryptImageToHex(std::span<const Byte> image, std::u16string_view password,
+                                        const std::function<bool(std::string_view digits)>& write);
+
+// Decrypts ciphertext, the bytes of DecryptFromHex's digits, in place and returns the length of the
+// byte image it holds, which then lies at AES::MessageOffset; DecryptFromHex drops the odd last byte of
+// an image of odd length. 0 for an empty password and whenever DecryptFromHex would show the
+// invalid-password box for these bytes. Throws std::bad_alloc when memory runs out.
+[[nodiscard]] std::size_t DecryptImageInPlace(std::span<Byte> ciphertext, std::u16string_view password);
 
 } // namespace zentrax::modAES

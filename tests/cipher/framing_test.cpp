@@ -257,9 +257,9 @@ TEST(Framing, piecesInPlaceGiveTheBytesOfTheWholeCalls)
         EXPECT_EQ(encryptFramed(framedMessageOf(whole, password()), password()), whole);
 
         ByteArray inPlace = whole;
-        ASSERT_EQ(aes.DecryptInPlace(inPlace.bytes(), password().bytes()), length);
-        EXPECT_EQ(0, std::memcmp(inPlace.data() + AES::MessageOffset, message.data(), length));
+        aes.DecryptBlocks(inPlace.bytes());
         EXPECT_EQ(inPlace, framedMessageOf(whole, password()));
+        EXPECT_EQ(AES::declaredLength(inPlace.bytes(), inPlace.size()), length);
         aes.EncryptBlocks(inPlace.bytes());
         EXPECT_EQ(inPlace, whole);
     }
@@ -288,20 +288,17 @@ TEST(Framing, piecesInPlaceFailWhereTheWholeCallsDo)
     const std::span<const Byte> tooLong(message.data(), std::size_t{0x7FFFFFDD}); // never read
     EXPECT_EQ(piece(tooLong, 0, 32), ErrorNumber::Overflow);
 
-    // Decryption in place refuses what DecryptData refuses, at the same step.
-    for (const std::size_t length : {std::size_t{31}, std::size_t{33}}) {
-        AES fresh;
-        ByteArray ciphertext = counting(length);
-        EXPECT_EQ(fresh.DecryptInPlace(ciphertext.bytes(), password().bytes()), 0U);
-        EXPECT_EQ(ciphertext, counting(length)) << "untouched";
-        EXPECT_EQ(AESProbe(fresh).Nb(), 0) << "no key work for " << length << " bytes";
-    }
-    AES empty;
-    EXPECT_EQ(empty.DecryptInPlace({}, password().bytes()), 0U);
-    EXPECT_EQ(AESProbe(empty).Nb(), 8);
-    for (const std::uint32_t prefix : {0U, 61U, 0x80000000U}) {
-        ByteArray ciphertext = encryptFramed(framedWithPrefix(64, prefix), password());
-        EXPECT_EQ(aes.DecryptInPlace(ciphertext.bytes(), password().bytes()), 0U) << prefix;
+    // The declared length is read as DecryptData reads it.
+    struct Row
+    {
+        std::uint32_t prefix;
+        std::size_t total;
+        std::size_t length;
+    };
+    for (const Row row : {Row{1, 32, 1}, Row{28, 32, 28}, Row{29, 32, 0}, Row{60, 64, 60}, Row{0, 64, 0},
+                          Row{0x80000000U, 64, 0}, Row{0xFFFFFFFFU, 64, 0}, Row{0x7FFFFFDC, 0x7FFFFFE0, 0x7FFFFFDC}}) {
+        EXPECT_EQ(AES::declaredLength(framedWithPrefix(32, row.prefix).bytes(), row.total), row.length)
+            << std::hex << row.prefix << " in " << row.total;
     }
 }
 

@@ -10,15 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace zentrax {
 namespace {
@@ -355,7 +359,11 @@ std::vector<Refusal> refusals()
     for (const engine::Path path : engine::AllPaths) {
         if (!engine::offered(path)) {
             const std::string setting = "ZENTRAX_ENGINE=" + std::string(engine::pathName(path));
-            rows.push_back({"an engine path this processor lacks", {"encrypt"}, "Hello", {Secret, setting}, 2,
+            rows.push_back({"an engine path this processor lacks",
+                            {"encrypt"},
+                            "Hello",
+                            {Secret, setting},
+                            2,
                             setting + ": " + std::string(engine::missing(path))});
         }
     }
@@ -601,6 +609,171 @@ TEST(Version, isTheProgramsVersion)
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.out, "zentrax-cli 1.00.0003\n");
     EXPECT_EQ(r.err, "");
+}
+
+// ---- Output: -o FILE takes the place of FILE only once complete; a write that fails says so
+
+// A folder of its own for each test, so a file left behind beside the output shows.
+class OutputFile : public ::testing::Test
+{
+protected:
+    OutputFile()
+    {
+        static int counter = 0;
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("zentrax-cli-output-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::create_directory(m_folder);
+    }
+    ~OutputFile() override { std::filesystem::remove_all(m_folder); }
+
+    [[nodiscard]] std::string path(const std::string& name) const { return (m_folder / name).string(); }
+    [[nodiscard]] std::string content(const std::string& name) const
+    {
+        std::ifstream file(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    [[nodiscard]] std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// zentrax-cli under a limit on the size of the files it writes, past which a write fails (the signal
+// the limit sends is ignored, so the write returns the error instead).
+ChildResult runCliWithFileLimit(const std::string& commandLine, std::string input)
+{
+    ChildRun run;
+    run.arguments = {"-c", "trap '' XFSZ; ulimit -f 64; exec " + std::string(Cli) + " " + commandLine};
+    run.input = std::move(input);
+    run.environment = {passwordVariable("pw")};
+    return testing::runChild("/bin/sh", run);
+}
+
+const std::string& longText()
+{
+    static const std::string text(300'000, 'z'); // 1.2 MB of digits: past the limit and several pieces
+    return text;
+}
+
+TEST_F(OutputFile, receivesTheResultInPlaceOfStandardOutput)
+{
+    write("notes.hex", "an older file");
+    const ChildResult encrypted = runCli({"encrypt", "-o", path("notes.hex")}, "Hello", {passwordVariable("pw")});
+    EXPECT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out, "");
+    EXPECT_EQ(content("notes.hex"), ciphertextFor(u"Hello", u"pw") + "\n");
+
+    const ChildResult decrypted =
+        runCli({"decrypt", "--output", path("notes.txt")}, content("notes.hex"), {passwordVariable("pw")});
+    EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, "");
+    EXPECT_EQ(content("notes.txt"), "Hello");
+    EXPECT_EQ(names(), (std::vector<std::string>{"notes.hex", "notes.txt"}));
+}
+
+TEST_F(OutputFile, isLeftAsItWasWhenTheCommandFails)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+    };
+    const std::string ciphertext = ciphertextFor(u"Hello", u"pw");
+    const Row rows[] = {
+        {"wrong password", {"decrypt", "-o", path("notes.txt")}, ciphertextFor(u"Hello", u"other"), 1},
+        {"malformed digits", {"decrypt", "-o", path("notes.txt")}, ciphertext + "x", 2},
+        {"empty input", {"encrypt", "-o", path("notes.txt")}, "", 2},
+        {"unknown option", {"encrypt", "-o", path("notes.txt"), "--bogus"}, "Hello", 2},
+    };
+    for (const Row& row : rows) {
+        write("notes.txt", "the only copy");
+        const ChildResult r = runCli(row.arguments, row.input, {passwordVariable("pw")});
+        EXPECT_EQ(r.exitStatus, row.status) << row.what << ": " << r.err;
+        EXPECT_EQ(content("notes.txt"), "the only copy") << row.what;
+        EXPECT_EQ(names(), std::vector<std::string>{"notes.txt"}) << row.what;
+    }
+
+    // A write that fails part-way through the result.
+    write("notes.txt", "the only copy");
+    const ChildResult cut = runCliWithFileLimit("encrypt -o " + path("notes.txt"), longText());
+    EXPECT_EQ(cut.exitStatus, 2);
+    EXPECT_NE(cut.err.find("cannot write '" + path("notes.txt") + "'"), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find("it was left as it was"), std::string::npos) << cut.err;
+    EXPECT_EQ(content("notes.txt"), "the only copy");
+    EXPECT_EQ(names(), std::vector<std::string>{"notes.txt"});
+}
+
+// A name that is not a file is written directly: a file renamed onto it would take its place.
+TEST_F(OutputFile, thatIsAPipeIsWrittenToAndStaysAPipe)
+{
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    ChildRun run;
+    // The command reads the shell's standard input (fd 3), which a job in the background would not.
+    run.arguments = {"-c", "exec 3<&0; " + std::string(Cli) + " encrypt -o " + path("pipe") + " <&3 & cat " +
+                               path("pipe") + "; wait $!"};
+    run.input = "Hello";
+    run.environment = {passwordVariable("pw")};
+    const ChildResult r = testing::runChild("/bin/sh", run);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, ciphertextFor(u"Hello", u"pw") + "\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(path("pipe")));
+    EXPECT_EQ(names(), std::vector<std::string>{"pipe"});
+}
+
+TEST_F(OutputFile, thatCannotBeMadeIsRefusedBeforeThePasswordIsSought)
+{
+    // No password source at all: a refusal that names the password would mean the file came second.
+    const ChildResult r = runCli({"encrypt", "-o", path("missing/notes.hex")}, "Hello");
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.err.find("cannot write '" + path("missing/notes.hex") + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("password"), std::string::npos) << r.err;
+}
+
+TEST_F(OutputFile, standardOutputCutShortSaysTheOutputIsIncomplete)
+{
+    const ChildResult cut = runCliWithFileLimit("encrypt > " + path("notes.hex"), longText());
+    EXPECT_EQ(cut.exitStatus, 2);
+    EXPECT_NE(cut.err.find("cannot write standard output: "), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find("the output is incomplete"), std::string::npos) << cut.err;
+    const std::string written = content("notes.hex");
+    EXPECT_GT(written.size(), 0U);
+    EXPECT_LT(written.size(), 2 * longText().size());
+
+    ChildRun full;
+    full.arguments = {"-c", "exec " + std::string(Cli) + " encrypt > /dev/full"};
+    full.input = "Hello";
+    full.environment = {passwordVariable("pw")};
+    const ChildResult none = testing::runChild("/bin/sh", full);
+    EXPECT_EQ(none.exitStatus, 2);
+    EXPECT_NE(none.err.find("cannot write standard output: "), std::string::npos) << none.err;
+    EXPECT_EQ(none.err.find("incomplete"), std::string::npos) << none.err;
+}
+
+// Decrypt writes the text in pieces; a piece of UTF-8 never ends inside a surrogate pair's character.
+TEST(LargeText, decryptsASurrogatePairOnAPieceBoundaryWhole)
+{
+    for (const std::size_t at : {std::size_t{(1 << 19) - 2}, std::size_t{(1 << 19) - 1}, std::size_t{1 << 19}}) {
+        std::u16string text(at, u'a');
+        text += u"\U0001F600";
+        text += std::u16string(1000, u'b');
+        const ChildResult r = runCli({"decrypt"}, ciphertextFor(text, u"pw"), {passwordVariable("pw")});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_TRUE(r.out == *utf8Of(text)) << "pair at " << at;
+    }
 }
 
 } // namespace

@@ -29,6 +29,8 @@ struct FakeSurroundings
     QByteArray input = "Hello";
     int asked = 0;
     int inputReads = 0;
+    QByteArray output{};          // what reached standard output
+    qsizetype acceptedBytes = -1; // standard output fails once this many bytes were written (-1: never)
 
     Environment environment()
     {
@@ -42,6 +44,16 @@ struct FakeSurroundings
             ++inputReads;
             bytes = input;
             return true;
+        };
+        e.writeOutput = [this](QByteArrayView bytes, QString& reason) {
+            if (acceptedBytes >= 0 && output.size() + bytes.size() > acceptedBytes) {
+                const qsizetype written = acceptedBytes - output.size();
+                output += bytes.first(written);
+                reason = QStringLiteral("No space left on device");
+                return written;
+            }
+            output += bytes;
+            return bytes.size();
         };
         return e;
     }
@@ -94,12 +106,12 @@ TEST_P(PasswordSources, areTriedInOrderAndTheTerminalOnlyWhenNeeded)
     EXPECT_EQ(surroundings.asked, c.expectedAsks);
     if (c.expectedPassword.empty()) {
         EXPECT_EQ(result.exitStatus, Refused);
-        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_TRUE(surroundings.output.isEmpty());
         EXPECT_TRUE(result.err.contains(QStringLiteral("password"))) << result.err.toStdString();
         EXPECT_EQ(surroundings.inputReads, 0);
     } else {
         EXPECT_EQ(result.exitStatus, Done) << result.err.toStdString();
-        EXPECT_EQ(result.out.toStdString(), encryptOutput(u"Hello", c.expectedPassword));
+        EXPECT_EQ(surroundings.output.toStdString(), encryptOutput(u"Hello", c.expectedPassword));
         EXPECT_EQ(surroundings.inputReads, 1);
     }
 }
@@ -126,13 +138,57 @@ TEST(StandardInput, isNotReadWhenTheCommandLineIsRefused)
 
 TEST(StandardInput, thatCannotBeReadIsRefused)
 {
-    Environment environment;
-    environment.passwordVariable = QByteArray("secret");
+    FakeSurroundings surroundings{QByteArray("secret"), std::nullopt};
+    Environment environment = surroundings.environment();
     environment.readInput = [](QByteArray&) { return false; };
     const RunResult result = run({QStringLiteral("zentrax-cli"), QStringLiteral("encrypt")}, environment);
     EXPECT_EQ(result.exitStatus, Refused);
-    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(surroundings.output.isEmpty());
     EXPECT_TRUE(result.err.contains(QStringLiteral("standard input"))) << result.err.toStdString();
+}
+
+// Output that fails part-way: the status is not 0 and the line says whether any of it was written.
+TEST(StandardOutput, thatFailsSaysWhetherTheOutputIsIncomplete)
+{
+    QByteArray text;
+    for (int i = 0; i < 300000; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    const QByteArray ciphertext =
+        QByteArray::fromStdString(encryptOutput(QString::fromLatin1(text).toStdU16String(), u"pw"));
+    struct Row
+    {
+        const char* what;
+        const char* command;
+        QByteArray input;
+        qsizetype accepted;
+        bool incomplete;
+    };
+    const Row rows[] = {
+        {"encrypt, nothing written", "encrypt", text, 0, false},
+        {"encrypt, after the first piece", "encrypt", text, 1 << 20, true},
+        {"encrypt, all digits but the line feed", "encrypt", text, ciphertext.size() - 1, true},
+        {"decrypt, nothing written", "decrypt", ciphertext, 0, false},
+        {"decrypt, part of the text", "decrypt", ciphertext, 5000, true},
+    };
+    for (const Row& row : rows) {
+        FakeSurroundings surroundings{QByteArray("pw"), std::nullopt};
+        surroundings.input = row.input;
+        surroundings.acceptedBytes = row.accepted;
+        const RunResult result =
+            run({QStringLiteral("zentrax-cli"), QString::fromLatin1(row.command)}, surroundings.environment());
+        EXPECT_EQ(result.exitStatus, Refused) << row.what;
+        EXPECT_EQ(surroundings.output.size(), row.accepted) << row.what;
+        EXPECT_TRUE(result.err.contains(QStringLiteral("cannot write standard output: No space left on device")))
+            << row.what << ": " << result.err.toStdString();
+        EXPECT_EQ(result.err.contains(QStringLiteral("the output is incomplete")), row.incomplete)
+            << row.what << ": " << result.err.toStdString();
+    }
+    // The same output in full, for the rows above to be cut from.
+    FakeSurroundings whole{QByteArray("pw"), std::nullopt};
+    whole.input = text;
+    EXPECT_EQ(run({QStringLiteral("zentrax-cli"), QStringLiteral("encrypt")}, whole.environment()).exitStatus, Done);
+    EXPECT_EQ(whole.output, ciphertext);
 }
 
 } // namespace
