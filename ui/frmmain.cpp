@@ -13,7 +13,7 @@
 #include "plaintextbox.h"
 #include "qtintervaltimer.h"
 #include "staleclicks.h"
-#include "taskbar.h"
+#include "windowmanager.h"
 #include "wipe.h"
 
 #include <QCheckBox>
@@ -221,9 +221,7 @@ void frmMain::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
         keepOffTaskbar(*this); // the native window exists here but is not mapped yet
-        // Some window managers (openbox) do not give the focus to a new window that skips the
-        // taskbar; the program's only window asks for it, so the caret is in the text box at start.
-        activateWindow();
+        activate(*this); // the program's only window takes the focus, so the caret is in the text box
     }
 }
 

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace zentrax {
 
-// Shows each message in a modal QMessageBox over parent, with the information icon and a single OK
-// button, and returns when the user has closed it.
+// Shows each message in a modal QMessageBox centred over parent's window, a dialog of that window, with
+// the information icon and a single OK button, and returns when the user has closed it; the window is
+// then active again, the keyboard focus on the control that had it before.
 class QtMessageBox final : public modAES::MessageBox
 {
 public:

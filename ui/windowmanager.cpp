@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "taskbar.h"
+#include "windowmanager.h"
 
 #include <QWidget>
 
@@ -15,6 +15,14 @@
 
 namespace zentrax {
 
+void activate(QWidget& window, QWidget* focus)
+{
+    window.activateWindow();
+    if (focus != nullptr && focus->window() == &window) {
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
 #if defined(ZENTRAX_HAVE_XCB)
 
 namespace {
@@ -24,6 +32,17 @@ struct FreeReply
     void operator()(void* reply) const noexcept { std::free(reply); }
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+// The X server connection, or null where the window does not run on X11. Other platform plugins
+// (offscreen) may offer the X11 interface too, without a connection to use.
+xcb_connection_t* xConnection()
+{
+    if (qApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return nullptr;
+    }
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
 
 xcb_atom_t atom(xcb_connection_t* connection, std::string_view name)
 {
@@ -39,12 +58,7 @@ xcb_atom_t atom(xcb_connection_t* connection, std::string_view name)
 
 void keepOffTaskbar(QWidget& window)
 {
-    // Other platform plugins (offscreen) may offer the X11 interface too, without a connection to use.
-    if (qApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return;
-    }
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = xConnection();
     if (connection == nullptr) {
         return;
     }
@@ -70,9 +84,36 @@ void keepOffTaskbar(QWidget& window)
     xcb_flush(connection);
 }
 
+QRect shownGeometry(const QWidget& window)
+{
+    const QRect geometry = window.geometry();
+    xcb_connection_t* connection = xConnection();
+    if (connection == nullptr || !window.isVisible()) {
+        return geometry;
+    }
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const Reply<xcb_get_geometry_reply_t> own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!own) {
+        return geometry;
+    }
+    const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, own->root, 0, 0), nullptr));
+    if (!origin) {
+        return geometry;
+    }
+    // The X server counts device pixels, Qt device-independent ones.
+    const qreal ratio = window.devicePixelRatioF();
+    return {QPoint(qRound(origin->dst_x / ratio), qRound(origin->dst_y / ratio)), geometry.size()};
+}
+
 #else
 
 void keepOffTaskbar(QWidget& /*window*/) {}
+
+QRect shownGeometry(const QWidget& window)
+{
+    return window.geometry();
+}
 
 #endif
 
