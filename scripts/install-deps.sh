@@ -7,7 +7,7 @@ set -euo pipefail
 
 # libssl-dev serves the engine benchmark alone (OpenSSL as its yardstick); the program never links it.
 required=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libssl-dev fonts-dejavu-core desktop-file-utils appstream man-db lintian dpkg-dev xvfb xdotool x11-utils)
+          libssl-dev fonts-dejavu-core desktop-file-utils appstream man-db lintian dpkg-dev xvfb openbox xdotool x11-utils)
 optional=(clang libclang-rt-dev)
 
 missing() {
