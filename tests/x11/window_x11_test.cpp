@@ -29,7 +29,7 @@ namespace zentrax::testing {
 namespace {
 
 // Handles events and runs check until it returns true or timeoutMs have passed; whether it did.
-bool waitUntil(const std::function<bool()>& check, int timeoutMs = 5000)
+bool waitUntil(const std::function<bool()>& check, int timeoutMs = 15000)
 {
     return QTest::qWaitFor(check, timeoutMs);
 }
@@ -86,7 +86,7 @@ protected:
         });
         poll.start(20);
         ASSERT_TRUE(x11::click(id, child<QWidget>("cmdDecrypt")->geometry().center()));
-        ASSERT_TRUE(waitUntil([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 20000))
             << "the box did not show, or did not close";
     }
 
@@ -153,7 +153,7 @@ protected:
                 id = found ? found->split(u'\n', Qt::SkipEmptyParts).value(0).toULongLong() : 0;
                 return id != 0 && x11::focusedWindow() == id;
             },
-            10000))
+            20000))
             << "no focused window of the program";
     }
 

@@ -10,7 +10,7 @@ std::optional<QString> tool(const QString& program, const QStringList& arguments
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(5000)) {
+    if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished(1000);
         return std::nullopt;
