@@ -37,7 +37,7 @@ bool waitUntil(const std::function<bool()>& check, int timeoutMs = 15000)
 class UnderX : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() final
     {
         if (!testSession().app) {
             GTEST_SKIP() << "no X server with a window manager: " << testSession().whyNot;
@@ -45,19 +45,19 @@ protected:
         if (!x11::tool(QStringLiteral("xdotool"), {"version"}) || !x11::tool(QStringLiteral("xprop"), {"-version"})) {
             GTEST_SKIP() << "xdotool or xprop (x11-utils) is missing";
         }
+        start();
     }
+
+    // What a fixture sets up once the X session is there.
+    virtual void start() {}
 };
 
 // The window, shown and given the focus by the window manager.
 class WindowUnderX : public UnderX
 {
 protected:
-    void SetUp() override
+    void start() override
     {
-        UnderX::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
         window = std::make_unique<frmMain>();
         window->show();
         id = window->winId();
@@ -135,12 +135,8 @@ TEST_F(WindowUnderX, captionsFitTheirBoxesWhole)
 class ProgramUnderX : public UnderX
 {
 protected:
-    void SetUp() override
+    void start() override
     {
-        UnderX::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
         program.setProgram(QStringLiteral(ZENTRAX_WINDOW_PROGRAM));
         program.start();
         ASSERT_TRUE(program.waitForStarted(5000));
