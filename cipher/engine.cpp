@@ -3,6 +3,7 @@
 
 #include "rijndael256.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -120,15 +121,11 @@ std::atomic<Path>& activeSlot() noexcept
 
 std::string_view pathName(Path path) noexcept
 {
-    switch (path) {
-    case Path::AesNi:
-        return "aesni";
-    case Path::Vaes:
-        return "vaes";
-    case Path::Table:
-        break;
-    }
-    return "table";
+    // Entry i: the name of the path whose value is i.
+    constexpr std::array<std::string_view, 3> Names = {"table", "aesni", "vaes"};
+    static_assert(static_cast<int>(Path::Table) == 0 && static_cast<int>(Path::AesNi) == 1 &&
+                  static_cast<int>(Path::Vaes) == 2);
+    return Names[static_cast<std::size_t>(path)];
 }
 
 bool offered(Path path) noexcept

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace zentrax::rijndael256 {
 
@@ -39,6 +40,27 @@ extern const Variant Vaes;  // 256-bit VAES with AVX2: rijndael256_vaes.cpp
 // emulator, that computes an instruction wrongly fails here instead of writing wrong ciphertext.
 // Defined beside the table-driven rounds (aes.cpp); false on any difference.
 [[nodiscard]] bool agreesWithTables(const Variant& variant) noexcept;
+
+// A variant's unit of work: blocks blocks at once, in flight together, from in to out.
+using GroupFunction = void (*)(const Word* keys, int rounds, const Byte* in, Byte* out) noexcept;
+struct Group
+{
+    std::size_t blocks;
+    GroupFunction run;
+};
+
+// Runs count blocks through groups, in the order given, as many of each as fit; the last group takes
+// one block, so every block is run.
+inline void runInGroups(std::initializer_list<Group> groups, const Word* keys, int rounds, const Byte* in,
+                        Byte* out, std::size_t count) noexcept
+{
+    std::size_t done = 0;
+    for (const Group& group : groups) {
+        for (; count - done >= group.blocks; done += group.blocks) {
+            group.run(keys, rounds, in + 32 * done, out + 32 * done);
+        }
+    }
+}
 
 // The variant the process runs the 256-bit blocks on, or nullptr for the table-driven rounds. Chosen
 // once (engine.cpp); tests and benchmarks may switch it with engine::usePath.

@@ -24,14 +24,18 @@ ZENTRAX_AESNI_TARGET inline void store(void* p, __m128i v)
     _mm_storeu_si128(static_cast<__m128i*>(p), v);
 }
 
-template <bool Forward, bool Last> ZENTRAX_AESNI_TARGET inline __m128i aesRound(__m128i half, __m128i key)
+// The round instructions of a direction on a 128-bit half: every round's but the last, and the last's.
+template <bool Forward> struct HalfRound
 {
-    if constexpr (Forward) {
-        return Last ? _mm_aesenclast_si128(half, key) : _mm_aesenc_si128(half, key);
-    } else {
-        return Last ? _mm_aesdeclast_si128(half, key) : _mm_aesdec_si128(half, key);
+    ZENTRAX_AESNI_TARGET static __m128i middle(__m128i half, __m128i key)
+    {
+        return Forward ? _mm_aesenc_si128(half, key) : _mm_aesdec_si128(half, key);
     }
-}
+    ZENTRAX_AESNI_TARGET static __m128i last(__m128i half, __m128i key)
+    {
+        return Forward ? _mm_aesenclast_si128(half, key) : _mm_aesdeclast_si128(half, key);
+    }
+};
 
 // One 8-column round on each of Blocks blocks, the blocks interleaved so the AES unit never waits on one.
 template <bool Forward, bool Last, std::size_t Blocks>
@@ -44,8 +48,8 @@ ZENTRAX_AESNI_TARGET inline void roundOfGroup(__m128i (&lo)[Blocks], __m128i (&h
     for (std::size_t b = 0; b < Blocks; ++b) {
         const __m128i low = _mm_shuffle_epi8(_mm_blendv_epi8(hi[b], lo[b], mask), shuffle);
         const __m128i high = _mm_shuffle_epi8(_mm_blendv_epi8(lo[b], hi[b], mask), shuffle);
-        lo[b] = aesRound<Forward, Last>(low, keyLo);
-        hi[b] = aesRound<Forward, Last>(high, keyHi);
+        lo[b] = Last ? HalfRound<Forward>::last(low, keyLo) : HalfRound<Forward>::middle(low, keyLo);
+        hi[b] = Last ? HalfRound<Forward>::last(high, keyHi) : HalfRound<Forward>::middle(high, keyHi);
     }
 }
 
@@ -78,16 +82,10 @@ ZENTRAX_AESNI_TARGET void transformGroup(const Word* keys, int rounds, const Byt
 }
 
 template <bool Forward>
-ZENTRAX_AESNI_TARGET void transformBlocks(const Word* keys, int rounds, const Byte* in, Byte* out,
-                                          std::size_t count) noexcept
+void transformBlocks(const Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
 {
-    std::size_t done = 0;
-    for (; count - done >= InFlight; done += InFlight) {
-        transformGroup<Forward, InFlight>(keys, rounds, in + 32 * done, out + 32 * done);
-    }
-    for (; done < count; ++done) {
-        transformGroup<Forward, 1>(keys, rounds, in + 32 * done, out + 32 * done);
-    }
+    runInGroups({{InFlight, transformGroup<Forward, InFlight>}, {1, transformGroup<Forward, 1>}}, keys, rounds, in,
+                out, count);
 }
 
 #undef ZENTRAX_AESNI_TARGET

@@ -99,16 +99,10 @@ template <bool Forward>
 ZENTRAX_VAES_TARGET void transformBlocks(const Word* keys, int rounds, const Byte* in, Byte* out,
                                          std::size_t count) noexcept
 {
-    std::size_t done = 0;
-    for (; count - done >= InFlight; done += InFlight) {
-        transformGroup<Forward, InFlight>(keys, rounds, in + 32 * done, out + 32 * done);
-    }
-    for (; count - done >= 2; done += 2) {
-        transformGroup<Forward, 2>(keys, rounds, in + 32 * done, out + 32 * done);
-    }
-    if (done < count) {
-        transformGroup<Forward, 1>(keys, rounds, in + 32 * done, out + 32 * done);
-    }
+    runInGroups({{InFlight, transformGroup<Forward, InFlight>},
+                 {2, transformGroup<Forward, 2>},
+                 {1, transformGroup<Forward, 1>}},
+                keys, rounds, in, out, count);
     // The registers held round keys and state; clear them rather than leave them to whatever runs next.
     _mm256_zeroall();
 }

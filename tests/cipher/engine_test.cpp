@@ -44,14 +44,7 @@ std::vector<std::size_t> blockCounts(std::mt19937& random)
 ByteArray byTables(const AES& aes, const ByteArray& blocks, bool encrypt)
 {
     const ActivePath tables(engine::Path::Table);
-    ByteArray out = blocks;
-    ByteArray block = ByteArray::zeroed(32);
-    for (std::size_t offset = 0; offset < out.size(); offset += 32) {
-        std::memcpy(block.data(), out.data() + offset, 32);
-        encrypt ? aes.Encrypt(block) : aes.Decrypt(block);
-        std::memcpy(out.data() + offset, block.data(), 32);
-    }
-    return out;
+    return testing::blockByBlock(aes, blocks, encrypt);
 }
 
 // Run once per hardware path: the table path is the reference the others are held to.

@@ -2,6 +2,7 @@
 // Framing of whole messages: the layout of the ciphertext and every road to an unset result.
 #include "aes.h"
 #include "aesprobe.h"
+#include "enginepaths.h"
 #include "errornumbers.h"
 #include "testdata.h"
 
@@ -42,14 +43,7 @@ ByteArray transformBlocks(const ByteArray& data, const ByteArray& passwordBytes,
     std::copy_n(passwordBytes.data(), std::min<std::size_t>(32, passwordBytes.size()), key.data());
     aes.gentables();
     aes.gkey(8, 8, key);
-    ByteArray out = data;
-    ByteArray block = ByteArray::zeroed(32);
-    for (std::size_t offset = 0; offset < out.size(); offset += 32) {
-        std::memcpy(block.data(), out.data() + offset, 32);
-        encrypt ? aes.Encrypt(block) : aes.Decrypt(block);
-        std::memcpy(out.data() + offset, block.data(), 32);
-    }
-    return out;
+    return testing::blockByBlock(aes, data, encrypt);
 }
 
 ByteArray framedMessageOf(const ByteArray& ciphertext, const ByteArray& passwordBytes)

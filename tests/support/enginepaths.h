@@ -3,6 +3,8 @@
 // one it lacks is skipped with the reason, never reported as passed.
 #pragma once
 
+#include "aes.h"
+#include "bytearray.h"
 #include "engine.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,10 @@ protected:
 private:
     engine::Path m_before = engine::Path::Table;
 };
+
+// Each 32-byte block of data through aes.Encrypt or aes.Decrypt (as encrypt says) on a 32-byte
+// buffer of its own, on the active path: block by block, as the framing is defined.
+[[nodiscard]] ByteArray blockByBlock(const AES& aes, const ByteArray& data, bool encrypt);
 
 // The path's name, for the names of parameterised tests.
 std::string pathTestName(const ::testing::TestParamInfo<engine::Path>& info);
