@@ -36,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace zentrax;
     fuzz::FuzzInput input(data, size);
-    const auto [password, text] = fuzz::takePasswordAndText(input);
+    // Plain references, not a structured binding: clang before 16 cannot capture a binding in a lambda.
+    const fuzz::PasswordAndText taken = fuzz::takePasswordAndText(input);
+    const std::u16string& password = taken.password;
+    const std::u16string& text = taken.text;
 
     const auto [result, shown, onlyInvalidPassword] = fuzz::onEveryPath([&] {
         testing::RecordingMessageBox box;
