@@ -340,16 +340,16 @@ RunResult encrypt(const Options& options, QByteArray& input, const QString& pass
     if (!options.utf16le || options.crlf) {
         if (options.utf16le) {
             text = fromUtf16le(input);
+            wipeText(input);
+            input.clear();
         } else {
-            DecodedText decoded = decodeUtf8(input);
+            DecodedText decoded = decodeUtf8Releasing(input);
             if (decoded.badByte) {
                 return refuse(u"standard input is not valid UTF-8 at byte %1; use --utf16le for raw UTF-16LE"_s.arg(
                     *decoded.badByte));
             }
             text = std::move(decoded.text);
         }
-        wipeText(input);
-        input.clear();
         if (options.crlf) {
             QString withBreaks = withCrLf(text);
             if (withBreaks.size() != text.size()) {

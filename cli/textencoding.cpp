@@ -6,6 +6,15 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace zentrax::cli {
 
 namespace {
@@ -25,53 +34,76 @@ bool isLowSurrogate(char16_t unit) noexcept
 constexpr QStringConverter::Flags WholeText =
     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
+// The length of the well-formed UTF-8 sequence at p[i] (i < n), 1 to 4, or 0 when the bytes there are
+// not one. A lead byte fixes the length and the range of the second byte; the third and fourth are
+// always 80..BF. The narrowed second-byte ranges exclude overlong forms (after E0, F0), surrogates
+// (after ED) and code points above U+10FFFF (after F4).
+std::size_t sequenceLength(const unsigned char* p, std::size_t i, std::size_t n) noexcept
+{
+    const unsigned lead = p[i];
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned secondLow = 0x80;
+    unsigned secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead == 0xE0) {
+        length = 3;
+        secondLow = 0xA0;
+    } else if (lead == 0xED) {
+        length = 3;
+        secondHigh = 0x9F;
+    } else if (lead >= 0xE1 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead == 0xF0) {
+        length = 4;
+        secondLow = 0x90;
+    } else if (lead >= 0xF1 && lead <= 0xF3) {
+        length = 4;
+    } else if (lead == 0xF4) {
+        length = 4;
+        secondHigh = 0x8F;
+    } else {
+        return 0; // a continuation byte without a lead, C0, C1 or F5..FF
+    }
+    if (n - i < length || p[i + 1] < secondLow || p[i + 1] > secondHigh) {
+        return 0;
+    }
+    for (std::size_t k = 2; k < length; ++k) {
+        if (p[i + k] < 0x80 || p[i + k] > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// Wipes bytes [begin, end) of data and gives the whole pages among them back to the system, which
+// maps fresh zero pages there if they are touched again (Linux); elsewhere they are only wiped.
+void wipeAndRelease(char* data, std::size_t begin, std::size_t end) noexcept
+{
+    secureWipe(data + begin, end - begin);
+#if defined(__linux__)
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(data + begin) + page - 1) & ~(page - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(data + end) & ~(page - 1);
+    if (to > from) {
+        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED); // only advice: wiped either way
+    }
+#endif
+}
+
 } // namespace
 
 std::optional<std::size_t> firstInvalidUtf8(QByteArrayView bytes) noexcept
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto n = static_cast<std::size_t>(bytes.size());
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        // The well-formed sequences: a lead byte fixes the length and the range of the second byte;
-        // the third and fourth are always 80..BF. The narrowed second-byte ranges exclude overlong
-        // forms (after E0, F0), surrogates (after ED) and code points above U+10FFFF (after F4).
-        std::size_t length = 0;
-        unsigned secondLow = 0x80;
-        unsigned secondHigh = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead == 0xE0) {
-            length = 3;
-            secondLow = 0xA0;
-        } else if (lead == 0xED) {
-            length = 3;
-            secondHigh = 0x9F;
-        } else if (lead >= 0xE1 && lead <= 0xEF) {
-            length = 3;
-        } else if (lead == 0xF0) {
-            length = 4;
-            secondLow = 0x90;
-        } else if (lead >= 0xF1 && lead <= 0xF3) {
-            length = 4;
-        } else if (lead == 0xF4) {
-            length = 4;
-            secondHigh = 0x8F;
-        } else {
-            return i; // a continuation byte without a lead, C0, C1 or F5..FF
-        }
-        if (n - i < length || p[i + 1] < secondLow || p[i + 1] > secondHigh) {
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t length = sequenceLength(p, i, n);
+        if (length == 0) {
             return i;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) {
-                return i;
-            }
         }
         i += length;
     }
@@ -89,6 +121,65 @@ DecodedText decodeUtf8(QByteArrayView bytes)
         // every short sequence); the end of the input is the answer if they ever did not.
         result.badByte = firstInvalidUtf8(bytes).value_or(static_cast<std::size_t>(bytes.size()));
     }
+    return result;
+}
+
+DecodedText decodeUtf8Releasing(QByteArray& bytes)
+{
+    char* data = bytes.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto n = static_cast<std::size_t>(bytes.size());
+    DecodedText result;
+    // No more code units than bytes; the pages beyond those written are never touched.
+    result.text = QString(bytes.size(), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(result.text.data());
+    constexpr std::size_t Piece = std::size_t{1} << 20;
+    std::size_t released = 0; // bytes before this are wiped and given back
+    std::size_t i = 0;
+    while (i < n) {
+        if (i - released >= Piece) {
+            wipeAndRelease(data, released, i);
+            released = i;
+        }
+        // Runs of ASCII, eight bytes at a time, up to the end of the piece.
+        const std::size_t asciiEnd = std::min(n, released + Piece);
+        for (std::uint64_t eight = 0; asciiEnd - i >= 8; i += 8, out += 8) {
+            std::memcpy(&eight, p + i, 8);
+            if ((eight & 0x8080808080808080U) != 0) {
+                break;
+            }
+            std::copy_n(p + i, 8, out);
+        }
+        if (i == n) {
+            break;
+        }
+        const std::size_t length = sequenceLength(p, i, n);
+        if (length == 0) {
+            result.badByte = i;
+            break;
+        }
+        // The code point's bits: 7 of a single byte, then 5, 4 or 3 of the lead and 6 of each of the rest.
+        char32_t c = length == 1 ? p[i] : p[i] & (0x7FU >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            c = c << 6 | (p[i + k] & 0x3FU);
+        }
+        if (c < 0x10000) {
+            *out++ = static_cast<char16_t>(c);
+        } else {
+            *out++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        i += length;
+    }
+    if (result.badByte) {
+        wipeText(result.text);
+        result.text.clear();
+    } else {
+        result.text.truncate(reinterpret_cast<const QChar*>(out) - result.text.constData());
+    }
+    // Wiped to the end; the pages already given back are not touched again.
+    secureWipe(data + released, n - released);
+    bytes.clear();
     return result;
 }
 

@@ -28,6 +28,11 @@ struct DecodedText
 // On invalid input, badByte is the offset firstInvalidUtf8 gives. Throws std::bad_alloc.
 [[nodiscard]] DecodedText decodeUtf8(QByteArrayView bytes);
 
+// decodeUtf8 for a large input: the same result, and bytes is empty afterwards. Its memory is wiped and
+// handed back to the system a piece at a time as the text grows, so the input and its text are not
+// both held whole. Throws std::bad_alloc.
+[[nodiscard]] DecodedText decodeUtf8Releasing(QByteArray& bytes);
+
 // The index of the first code unit that is a surrogate without its partner, nullopt when none is.
 [[nodiscard]] std::optional<std::size_t> firstUnpairedSurrogate(std::u16string_view text) noexcept;
 

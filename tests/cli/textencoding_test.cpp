@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ TEST_P(Utf8Validity, findsTheFirstBadByteAndDecodesTheRestExactly)
     EXPECT_EQ(firstInvalidUtf8(view(c.bytes)), c.badByte);
     const DecodedText decoded = decodeUtf8(view(c.bytes));
     EXPECT_EQ(decoded.badByte, c.badByte);
+    QByteArray consumed = QByteArray::fromStdString(c.bytes);
+    const DecodedText released = decodeUtf8Releasing(consumed);
+    EXPECT_EQ(released.badByte, c.badByte);
+    EXPECT_EQ(released.text, decoded.text);
+    EXPECT_TRUE(consumed.isEmpty());
     if (!c.badByte) {
         // Nothing dropped or replaced: encoding the text again gives the very bytes.
         const std::optional<QByteArray> again = encodeUtf8(codeUnits(decoded.text));
@@ -121,13 +127,44 @@ TEST(Utf8Validity, agreesWithQtsDecoderOnEveryShortSequence)
     for (const std::string& bytes : inputs) {
         QStringDecoder qt(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         const QString decoded = qt.decode(view(bytes)); // decode() is lazy: the conversion runs here
-        if (qt.hasError() != firstInvalidUtf8(view(bytes)).has_value() && ++disagreements <= 5) {
+        // The large-input decoder must agree with the one on Qt's (which keeps a leading U+FEFF) on the
+        // text as well.
+        QByteArray consumed = QByteArray::fromStdString(bytes);
+        const DecodedText own = decodeUtf8Releasing(consumed);
+        const bool differs = qt.hasError() != firstInvalidUtf8(view(bytes)).has_value() ||
+                             own.badByte != firstInvalidUtf8(view(bytes)) ||
+                             (!qt.hasError() && own.text != decodeUtf8(view(bytes)).text);
+        if (differs && ++disagreements <= 5) {
             ADD_FAILURE() << "Qt " << (qt.hasError() ? "rejects" : "accepts") << " bytes "
                           << QByteArray::fromStdString(bytes).toHex(' ').toStdString();
         }
     }
     EXPECT_EQ(disagreements, 0);
     EXPECT_GT(inputs.size(), 90000U);
+}
+
+// Inputs of several mebibytes, which the large-input decoder gives back a piece at a time: sequences of
+// every length across the pieces' ends, and a bad byte far in, where the pieces before it are gone.
+TEST(Utf8Validity, largeInputsDecodeAsQtDecodesThemPieceByPiece)
+{
+    const std::string units[] = {"a", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "12345678"};
+    std::mt19937 random(16);
+    std::string bytes;
+    while (bytes.size() < 3'500'000) {
+        bytes += units[random() % 5];
+    }
+    for (const std::size_t bad : {std::size_t{0}, std::size_t{1} << 20, (std::size_t{3} << 20) + 1, bytes.size()}) {
+        std::string input = bytes;
+        if (bad < input.size()) {
+            input[bad] = '\xFF';
+        }
+        const DecodedText expected = decodeUtf8(view(input));
+        QByteArray consumed = QByteArray::fromStdString(input);
+        const DecodedText released = decodeUtf8Releasing(consumed);
+        EXPECT_EQ(released.badByte, expected.badByte) << "bad byte at " << bad;
+        EXPECT_TRUE(released.text == expected.text) << "bad byte at " << bad;
+        EXPECT_TRUE(consumed.isEmpty());
+    }
 }
 
 struct SurrogateCase
