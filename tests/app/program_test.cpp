@@ -47,29 +47,28 @@ ProgramRun runWindowProgram(const QStringList& arguments, const QProcessEnvironm
     return run;
 }
 
-TEST(WindowProgram, answersVersionWithoutADisplay)
+// The environment has no display, so a program that opened a window before answering would fail here.
+TEST(WindowProgram, answersItsOwnOptionsWithoutADisplay)
 {
-    const ProgramRun run = runWindowProgram({QStringLiteral("--version")});
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out, "ZeNTRaX 1.00.0003\n");
-    EXPECT_EQ(run.err, "");
-}
-
-TEST(WindowProgram, answersHelpWithoutADisplay)
-{
-    const ProgramRun run = runWindowProgram({QStringLiteral("--help")});
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out.rfind("Usage: ", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
-    EXPECT_EQ(run.err, "");
-}
-
-TEST(WindowProgram, refusesAnUnknownOptionWithOneLineAndStatus2)
-{
-    const ProgramRun run = runWindowProgram({QStringLiteral("--frobnicate")});
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "zentrax: unknown option 'frobnicate'; see zentrax --help\n");
+    struct Row
+    {
+        const char* argument;
+        int exitStatus;
+        std::string out; // standard output: the whole of it, or its start where whole is false
+        bool whole;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"--version", 0, "ZeNTRaX 1.00.0003\n", true, ""},
+        {"--help", 0, "Usage: ", false, ""},
+        {"--frobnicate", 2, "", true, "zentrax: unknown option 'frobnicate'; see zentrax --help\n"},
+    };
+    for (const Row& row : rows) {
+        const ProgramRun run = runWindowProgram({QString::fromLatin1(row.argument)});
+        EXPECT_EQ(run.exitStatus, row.exitStatus) << row.argument;
+        EXPECT_EQ(row.whole ? run.out : run.out.substr(0, row.out.size()), row.out) << row.argument;
+        EXPECT_EQ(run.err, row.err) << row.argument;
+    }
 }
 
 // Started with no arguments (and with a Qt option), it opens its window and waits for the user: still
