@@ -88,10 +88,11 @@ inline constexpr std::array<int, 4> Offset = {0, 1, 3, 4};
 constexpr std::array<Byte, 16> halfMask(bool forward) noexcept
 {
     std::array<Byte, 16> mask{};
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            const bool own = forward ? c >= Offset[r] : c + Offset[r] <= 3;
-            mask[static_cast<std::size_t>(4 * c + r)] = own ? 0xFF : 0x00;
+    for (std::size_t c = 0; c < 4; ++c) {
+        for (std::size_t r = 0; r < 4; ++r) {
+            const int column = static_cast<int>(c);
+            const bool own = forward ? column >= Offset[r] : column + Offset[r] <= 3;
+            mask[4 * c + r] = own ? 0xFF : 0x00;
         }
     }
     return mask;
@@ -102,10 +103,12 @@ constexpr std::array<Byte, 16> halfMask(bool forward) noexcept
 constexpr std::array<Byte, 16> gatherShuffle(bool forward) noexcept
 {
     std::array<Byte, 16> shuffle{};
-    for (int i = 0; i < 4; ++i) {
-        for (int r = 0; r < 4; ++r) {
-            const int shift = forward ? Offset[r] - r : r - Offset[r];
-            shuffle[static_cast<std::size_t>(4 * i + r)] = static_cast<Byte>(4 * ((i + shift + 4) % 4) + r);
+    for (std::size_t i = 0; i < 4; ++i) {
+        for (std::size_t r = 0; r < 4; ++r) {
+            const int row = static_cast<int>(r);
+            const int shift = forward ? Offset[r] - row : row - Offset[r];
+            const int from = (static_cast<int>(i) + shift + 4) % 4;
+            shuffle[4 * i + r] = static_cast<Byte>(4 * from + row);
         }
     }
     return shuffle;
