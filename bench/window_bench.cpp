@@ -254,6 +254,29 @@ void keystrokeAtEnd(benchmark::State& state, std::size_t digits)
     setRates(state, 0, hex.size());
 }
 
+// A text of chars characters of prose with one paragraph of ciphertext (a long run) in the middle,
+// as when a user keeps a ciphertext among notes, put in the box as Decrypt does. The ciphertext
+// paragraph wraps anywhere; the prose around it is laid out word by word.
+void setMixedText(benchmark::State& state, std::size_t chars)
+{
+    const Window window;
+    const std::u16string half = prose(chars / 2);
+    const std::u16string hex = ciphertextOf(prose(chars / 16));
+    const std::u16string text = half + u"\r\n" + hex + u"\r\n" + half;
+    for (auto _ : state) {
+        window.show(u"");
+        const Clock::time_point start = Clock::now();
+        window.text().setText(text);
+        window.finish();
+        state.SetIterationTime(secondsSince(start));
+        if (window.text().text() != text) {
+            state.SkipWithError("the text did not reach the box");
+            return;
+        }
+    }
+    setRates(state, 2 * half.size(), hex.size());
+}
+
 // The peak-memory case, run once in a fresh child process: the window and the prose are built and
 // shown before the probe starts; the peak includes the ciphertext shown in the box.
 const std::map<std::string, PeakCase>& peakCases()
@@ -288,6 +311,12 @@ void registerBenchmarks()
     }
     for (const std::size_t chars : Sizes) {
         benchmark::RegisterBenchmark(("frmMain::cmdDecrypt/" + std::to_string(chars)).c_str(), decryptPress, chars)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const std::size_t chars : Sizes) {
+        benchmark::RegisterBenchmark(("PlainTextBox::setText/mixed/" + std::to_string(chars)).c_str(), setMixedText,
+                                     chars)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
