@@ -7,8 +7,9 @@
 // word fills, so a word of n characters costs n^2 / (characters per line) steps. Ciphertext is one
 // such word: 100,000 hexadecimal digits take about a second, 400,000 about sixteen. Breaking anywhere
 // (QTextOption::WrapAnywhere) costs one step a character, but splits ordinary words at the edge.
-// The box therefore wraps at word boundaries while every run of characters between two breakable
-// spaces is shorter than LongRun, and anywhere as soon as one is not.
+// The box therefore wraps each paragraph on its own (paragraphwraplayout.h): at word boundaries while
+// every run of characters between two breakable spaces in it is shorter than LongRun, and anywhere as
+// soon as one is not. Only that paragraph's words may then split; those of the others stay whole.
 #pragma once
 
 #include <QStringView>
@@ -20,7 +21,7 @@
 
 namespace zentrax::linewrap {
 
-// Runs of at least this many code units make the box wrap anywhere. Shorter runs cost word wrapping at
+// Runs of at least this many code units make their paragraph wrap anywhere. Shorter runs cost word wrapping at
 // most about LongRun / (characters per line) steps a character, a small constant (1,000,000 characters
 // in runs of 1,024 lay out in 0.8 s where breaking anywhere takes 0.6 s; in runs of 256, in the same
 // time), and long words and web addresses in prose still wrap at word boundaries.
@@ -50,8 +51,8 @@ template <typename IsBreak>
 // a run reaches enough (the caller only asks whether there is such a run; ciphertext answers at once).
 [[nodiscard]] std::size_t longestRun(QStringView text, std::size_t enough = SIZE_MAX) noexcept;
 
-// Whether a run of length code units without a breakable space is long: one such run in the text makes
-// the box wrap anywhere.
+// Whether a run of length code units without a breakable space is long: one such run in a paragraph
+// makes that paragraph wrap anywhere.
 [[nodiscard]] constexpr bool isLongRun(std::size_t length) noexcept
 {
     return length >= LongRun;
@@ -60,8 +61,8 @@ template <typename IsBreak>
 // Whether text holds a long run; it stops measuring at the first one.
 [[nodiscard]] bool holdsLongRun(QStringView text) noexcept;
 
-// The box's wrap mode while its text holds a long run or while it holds none. Every choice of the mode
-// asks this function, so how the box wraps is decided here alone.
+// The wrap mode of a paragraph that holds a long run, or that holds none. Every choice of a mode asks
+// this function, so how the box wraps is decided here alone.
 [[nodiscard]] QTextOption::WrapMode modeFor(bool textHoldsLongRun) noexcept;
 
 } // namespace zentrax::linewrap

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "plaintext.h"
 
-#include "linewrap.h"
-
 #include <QString>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -137,13 +135,6 @@ void write(QTextDocument& document, std::u16string_view text)
     }
     insertRun(runStart, text.size());
     cursor.endEditBlock();
-}
-
-std::size_t longestShownRun(std::u16string_view text, std::size_t enough) noexcept
-{
-    return linewrap::longestRunWhere(
-        text.size(), [text](std::size_t i) { return inCrLf(text, i) || linewrap::isBreakableSpace(shownAs(text[i])); },
-        enough);
 }
 
 } // namespace zentrax::plaintext

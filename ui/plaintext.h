@@ -24,7 +24,6 @@
 #include <QTextFormat>
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -53,9 +52,5 @@ inline constexpr std::u16string_view CrLf = u"\r\n";
 
 // Replaces the document's content by text, as one edit.
 void write(QTextDocument& document, std::u16string_view text);
-
-// The longest run without a breakable space (linewrap.h) that text will have once written, or enough as
-// soon as a run reaches enough.
-[[nodiscard]] std::size_t longestShownRun(std::u16string_view text, std::size_t enough = SIZE_MAX) noexcept;
 
 } // namespace zentrax::plaintext

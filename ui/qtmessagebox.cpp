@@ -39,10 +39,9 @@ void QtMessageBox::information(std::u16string_view prompt, std::u16string_view t
         QWidget* window = m_parent != nullptr ? m_parent->window() : nullptr;
         const QPointer<QWidget> focus = window != nullptr ? window->focusWidget() : nullptr;
         {
-            CentredMessageBox box(QMessageBox::Information,
-                                  QString::fromUtf16(title.data(), static_cast<qsizetype>(title.size())),
-                                  QString::fromUtf16(prompt.data(), static_cast<qsizetype>(prompt.size())),
-                                  QMessageBox::Ok, m_parent);
+            CentredMessageBox box(
+                QMessageBox::Information, QString::fromUtf16(title.data(), static_cast<qsizetype>(title.size())),
+                QString::fromUtf16(prompt.data(), static_cast<qsizetype>(prompt.size())), QMessageBox::Ok, m_parent);
             box.setWindowModality(Qt::ApplicationModal);
             box.exec();
         }

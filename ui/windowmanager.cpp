@@ -92,7 +92,8 @@ QRect shownGeometry(const QWidget& window)
         return geometry;
     }
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const Reply<xcb_get_geometry_reply_t> own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    const Reply<xcb_get_geometry_reply_t> own(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
     if (!own) {
         return geometry;
     }

@@ -143,9 +143,9 @@ protected:
         // Its window: the one whose process id and title are the program's.
         ASSERT_TRUE(waitUntil(
             [&] {
-                const auto found = x11::tool(QStringLiteral("xdotool"),
-                                             {"search", "--pid", QString::number(program.processId()), "--name",
-                                              QStringLiteral("^Quorvane AES Implementation$")});
+                const auto found =
+                    x11::tool(QStringLiteral("xdotool"), {"search", "--pid", QString::number(program.processId()),
+                                                          "--name", QStringLiteral("^Quorvane AES Implementation$")});
                 id = found ? found->split(u'\n', Qt::SkipEmptyParts).value(0).toULongLong() : 0;
                 return id != 0 && x11::focusedWindow() == id;
             },
@@ -173,7 +173,8 @@ TEST_F(ProgramUnderX, showsItsWindowCentredAndOutOfTheTaskbar)
     EXPECT_EQ(shown->size(), QSize(633, 257));
     EXPECT_LE(std::abs(shown->center().x() - screen->width() / 2), 1) << shown->x();
     EXPECT_LE(std::abs(shown->center().y() - screen->height() / 2), 1) << shown->y();
-    EXPECT_TRUE(x11::property(id, QStringLiteral("_NET_WM_STATE")).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
+    EXPECT_TRUE(
+        x11::property(id, QStringLiteral("_NET_WM_STATE")).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
 }
 
 TEST_F(ProgramUnderX, exitEndsTheProcess)

@@ -72,8 +72,8 @@ bool click(quint64 window, QPoint at)
 {
     // No --sync: it waits for the pointer to move, forever when it already stands there. The X server
     // handles the motion before the button anyway.
-    return tool(QStringLiteral("xdotool"), {"mousemove", "--window", QString::number(window),
-                                            QString::number(at.x()), QString::number(at.y()), "click", "1"})
+    return tool(QStringLiteral("xdotool"), {"mousemove", "--window", QString::number(window), QString::number(at.x()),
+                                            QString::number(at.y()), "click", "1"})
         .has_value();
 }
 
