@@ -21,8 +21,8 @@ struct Processor
 {
     bool aesni = false; // AES-NI, SSSE3, SSE4.1
     bool vaes = false;  // VAES and AVX2, with the registers' upper halves saved by the system
-    bool aesniExact = false;
-    bool vaesExact = false;
+    bool aesniExact = false; // the aesni variant gave the tables' bytes (rijndael256::agreesWithTables)
+    bool vaesExact = false;  // the vaes variant did
 };
 
 #if defined(ZENTRAX_ENGINE_X86)
