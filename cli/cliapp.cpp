@@ -471,6 +471,12 @@ RunResult decrypt(const Options& options, QByteArray& input, const QString& pass
                                                   static_cast<qsizetype>(modAES::InvalidPasswordPrompt.size())) +
                                    u'\n'};
     }
+    if constexpr (std::endian::native == std::endian::big) {
+        // The decrypted bytes are the text's UTF-16LE image; make them its code units.
+        for (QChar& unit : ciphertext.memory) {
+            unit = QChar(static_cast<char16_t>(unit.unicode() >> 8 | unit.unicode() << 8));
+        }
+    }
     const QStringView text = QStringView(ciphertext.memory).mid(AES::MessageOffset / 2, units);
     if (!options.utf16le) {
         if (const std::optional<std::size_t> unpaired =
