@@ -490,6 +490,8 @@ TEST(WindowMessageBox, wrongPasswordShowsAModalInformationBoxWithOneOkButton)
         bool okButton = false;
         Qt::WindowModality modality = Qt::NonModal;
         bool busyPointer = true;
+        QWidget* parent = nullptr;
+        QPoint centre;
     } seen;
     // Answers the box from inside its own event loop.
     QTimer answer;
@@ -506,6 +508,8 @@ TEST(WindowMessageBox, wrongPasswordShowsAModalInformationBoxWithOneOkButton)
         seen.okButton = shown->button(QMessageBox::Ok) != nullptr;
         seen.modality = shown->windowModality();
         seen.busyPointer = QGuiApplication::overrideCursor() != nullptr;
+        seen.parent = shown->parentWidget();
+        seen.centre = shown->geometry().center();
         QTest::mouseClick(shown->button(QMessageBox::Ok), Qt::LeftButton);
     });
     answer.start(10);
@@ -520,8 +524,12 @@ TEST(WindowMessageBox, wrongPasswordShowsAModalInformationBoxWithOneOkButton)
     EXPECT_TRUE(seen.okButton);
     EXPECT_EQ(seen.modality, Qt::ApplicationModal);
     EXPECT_FALSE(seen.busyPointer);
+    EXPECT_EQ(seen.parent, &window) << "a dialog of the window";
+    EXPECT_LE((seen.centre - window.geometry().center()).manhattanLength(), 2) << "centred over the window";
     EXPECT_EQ(text->text(), hex);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }));
+    EXPECT_EQ(QApplication::focusWidget(), window.findChild<QPushButton*>("cmdDecrypt")) << "the pressed button";
 }
 
 // ---- the exact text ----
