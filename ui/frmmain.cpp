@@ -221,7 +221,16 @@ void frmMain::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
         keepOffTaskbar(*this); // the native window exists here but is not mapped yet
-        activate(*this); // the program's only window takes the focus, so the caret is in the text box
+        // The program's only window takes the focus, so the caret is in the text box.
+        activate(*this);
+    }
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        correctPosition(*this); // placed by the window manager by now
     }
 }
 

@@ -23,6 +23,14 @@ void activate(QWidget& window, QWidget* focus)
     }
 }
 
+void correctPosition(QWidget& window)
+{
+    const QPoint off = shownGeometry(window).topLeft() - window.geometry().topLeft();
+    if (!off.isNull()) {
+        window.move(window.pos() + off); // pos() is the frame's, which stands as far off
+    }
+}
+
 #if defined(ZENTRAX_HAVE_XCB)
 
 namespace {

@@ -23,6 +23,12 @@ void keepOffTaskbar(QWidget& window);
 // typed next would be lost.
 void activate(QWidget& window, QWidget* focus = nullptr);
 
+// Moves window to where the window system really shows it, when Qt believes it elsewhere (see
+// shownGeometry): what Qt places from the window's position, a context menu opened from the keyboard
+// or a dialog, would otherwise open far from it. Call it once the window is active, when the window
+// manager has put it in place. Does nothing when the two agree.
+void correctPosition(QWidget& window);
+
 // The geometry at which the window system shows the visible top-level window, in Qt's global
 // coordinates. On X11 this asks the X server: Qt may read a window's position while the window manager
 // is putting its frame around it (openbox), take 0, 0 from there and hear of no change afterwards.

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -124,6 +125,28 @@ TEST_F(WindowUnderX, theInvalidPasswordBoxOpensCentredOverTheWindowAsItsDialog)
         << "box at " << box->x() << "," << box->y() << ", window at " << main->x() << "," << main->y();
     EXPECT_TRUE(transientFor.endsWith(QStringLiteral("0x%1").arg(id, 0, 16))) << transientFor.toStdString();
     EXPECT_TRUE(type.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG"))) << type.toStdString();
+}
+
+// Qt may take the window's place while openbox frames it and believe it stands at 0, 0; what Qt then
+// places from it, such as a context menu opened from the keyboard, opens far from the window.
+TEST_F(WindowUnderX, qtKnowsWhereTheWindowIsSoItsContextMenuOpensOverTheTextBox)
+{
+    const std::optional<QRect> shown = x11::geometry(id);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(window->geometry().topLeft(), shown->topLeft())
+        << "Qt has " << window->x() << "," << window->y() << ", the X server " << shown->x() << "," << shown->y();
+    ASSERT_EQ(QApplication::focusWidget(), child<QWidget>("txtPlain"));
+    ASSERT_TRUE(x11::key(QStringLiteral("Menu")));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr && menu->isVisible();
+    }));
+    const std::optional<QRect> opened = x11::geometry(menu->winId());
+    ASSERT_TRUE(opened);
+    const QRect text = child<QWidget>("txtPlain")->geometry().translated(shown->topLeft());
+    EXPECT_TRUE(text.contains(opened->topLeft())) << "menu at " << opened->x() << "," << opened->y();
+    menu->close();
 }
 
 TEST_F(WindowUnderX, captionsFitTheirBoxesWhole)
