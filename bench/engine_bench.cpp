@@ -147,10 +147,9 @@ template <bool Forward> void opensslEcb(benchmark::State& state, std::size_t siz
     const auto length = static_cast<int>(size);
     for (auto _ : state) {
         int written = 0;
-        const int ok = Forward ? EVP_EncryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr,
-                                                    enginePassword().data(), nullptr)
-                               : EVP_DecryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr,
-                                                    enginePassword().data(), nullptr);
+        const int ok =
+            Forward ? EVP_EncryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, enginePassword().data(), nullptr)
+                    : EVP_DecryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, enginePassword().data(), nullptr);
         EVP_CIPHER_CTX_set_padding(context.get(), 0);
         const int updated = Forward ? EVP_EncryptUpdate(context.get(), out.data(), &written, in.data(), length)
                                     : EVP_DecryptUpdate(context.get(), out.data(), &written, in.data(), length);

@@ -19,8 +19,8 @@ namespace {
 // What the processor says it has, and whether each variant then passed its check against the tables.
 struct Processor
 {
-    bool aesni = false; // AES-NI, SSSE3, SSE4.1
-    bool vaes = false;  // VAES and AVX2, with the registers' upper halves saved by the system
+    bool aesni = false;      // AES-NI, SSSE3, SSE4.1
+    bool vaes = false;       // VAES and AVX2, with the registers' upper halves saved by the system
     bool aesniExact = false; // the aesni variant gave the tables' bytes (rijndael256::agreesWithTables)
     bool vaesExact = false;  // the vaes variant did
 };

@@ -21,8 +21,7 @@ using Word = std::uint32_t;
 // EncKeySchedule for encryption, DecKeySchedule (the equivalent inverse cipher's) for decryption.
 // A variant must give the bytes of the table-driven rounds, touch no memory and take no branch that
 // depends on a key, state or data byte, and never fail.
-using BlocksFunction = void (*)(const Word* keys, int rounds, const Byte* in, Byte* out,
-                                std::size_t count) noexcept;
+using BlocksFunction = void (*)(const Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept;
 
 struct Variant
 {
@@ -51,8 +50,8 @@ struct Group
 
 // Runs count blocks through groups, in the order given, as many of each as fit; the last group takes
 // one block, so every block is run.
-inline void runInGroups(std::initializer_list<Group> groups, const Word* keys, int rounds, const Byte* in,
-                        Byte* out, std::size_t count) noexcept
+inline void runInGroups(std::initializer_list<Group> groups, const Word* keys, int rounds, const Byte* in, Byte* out,
+                        std::size_t count) noexcept
 {
     std::size_t done = 0;
     for (const Group& group : groups) {

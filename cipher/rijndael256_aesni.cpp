@@ -84,8 +84,8 @@ ZENTRAX_AESNI_TARGET void transformGroup(const Word* keys, int rounds, const Byt
 template <bool Forward>
 void transformBlocks(const Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
 {
-    runInGroups({{InFlight, transformGroup<Forward, InFlight>}, {1, transformGroup<Forward, 1>}}, keys, rounds, in,
-                out, count);
+    runInGroups({{InFlight, transformGroup<Forward, InFlight>}, {1, transformGroup<Forward, 1>}}, keys, rounds, in, out,
+                count);
 }
 
 #undef ZENTRAX_AESNI_TARGET

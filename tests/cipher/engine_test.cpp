@@ -32,7 +32,8 @@ ByteArray randomBytes(std::mt19937& random, std::size_t size)
 // flight), a few random ones, and the largest the differential test goes to.
 std::vector<std::size_t> blockCounts(std::mt19937& random)
 {
-    std::vector<std::size_t> counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 23, 24, 25, 31, 32, 33, 4095, 4096};
+    std::vector<std::size_t> counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 23, 24, 25, 31, 32, 33};
+    counts.insert(counts.end(), {4095, 4096});
     std::uniform_int_distribution<std::size_t> any(1, 4096);
     for (int i = 0; i < 6; ++i) {
         counts.push_back(any(random));
