@@ -8,37 +8,25 @@
 
 namespace zentrax {
 
+ByteArray::ByteArray(std::unique_ptr<Byte[]> bytes, std::size_t size) noexcept
+    : m_bytes(std::move(bytes)), m_size(size), m_hasBounds(true)
+{
+}
+
 ByteArray ByteArray::zeroed(std::size_t size)
 {
-    ByteArray array;
-    if (size > 0) {
-        array.m_bytes = std::make_unique<Byte[]>(size);
-    }
-    array.m_size = size;
-    array.m_hasBounds = true;
-    return array;
+    return {size > 0 ? std::make_unique<Byte[]>(size) : nullptr, size};
 }
 
 ByteArray ByteArray::uninitialised(std::size_t size)
 {
-    ByteArray array;
-    if (size > 0) {
-        array.m_bytes = std::make_unique_for_overwrite<Byte[]>(size);
-    }
-    array.m_size = size;
-    array.m_hasBounds = true;
-    return array;
+    return {size > 0 ? std::make_unique_for_overwrite<Byte[]>(size) : nullptr, size};
 }
 
 ByteArray ByteArray::copyOf(std::span<const Byte> bytes)
 {
-    ByteArray array;
-    if (!bytes.empty()) {
-        array.m_bytes = std::make_unique_for_overwrite<Byte[]>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), array.m_bytes.get());
-    }
-    array.m_size = bytes.size();
-    array.m_hasBounds = true;
+    ByteArray array = uninitialised(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), array.data());
     return array;
 }
 

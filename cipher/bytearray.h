@@ -54,6 +54,8 @@ public:
     friend bool operator==(const ByteArray& a, const ByteArray& b) noexcept;
 
 private:
+    // An array with bounds 0 to size - 1 over bytes, which holds size bytes (or nothing when size is 0).
+    ByteArray(std::unique_ptr<Byte[]> bytes, std::size_t size) noexcept;
     void release() noexcept;
 
     std::unique_ptr<Byte[]> m_bytes;
