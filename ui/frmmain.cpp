@@ -242,7 +242,29 @@ std::u16string frmMain::passwordText() const
 
 void frmMain::cmdEncryptClick()
 {
+    press(&frmMain::encryptPress);
+}
+
+void frmMain::cmdDecryptClick()
+{
+    press(&frmMain::decryptPress);
+}
+
+void frmMain::press(void (frmMain::*body)()) noexcept
+{
     const PressEnd end(m_staleClicks);
+    // Memory may run out anywhere in a press: reading the boxes, in the codec (which then gives the
+    // empty text), making the box's new text. The text is as it was then (setText puts it back), the
+    // password box is only read, and the press ends as when the codec gives the empty text: nothing
+    // changes and nothing is shown.
+    try {
+        (this->*body)();
+    } catch (...) {
+    }
+}
+
+void frmMain::encryptPress()
+{
     BusyCursor busy;
     std::u16string text = txtPlain->text();
     const ScopedTextWipe wipeBoxText(text);
@@ -253,13 +275,12 @@ void frmMain::cmdEncryptClick()
     }
     const std::u16string ciphertext = modAES::EncryptToHex(text, password);
     if (!ciphertext.empty()) {
-        txtPlain->setText(ciphertext);
+        txtPlain->setText(ciphertext, text);
     }
 }
 
-void frmMain::cmdDecryptClick()
+void frmMain::decryptPress()
 {
-    const PressEnd end(m_staleClicks);
     BusyCursor busy;
     std::u16string text = txtPlain->text();
     const ScopedTextWipe wipeBoxText(text);
@@ -270,11 +291,10 @@ void frmMain::cmdDecryptClick()
     }
     NormalPointerBox box(m_box, busy);
     // A line break or blanks around the digits, as they come when copied from a terminal or a file.
-    std::u16string plaintext =
-        modAES::DecryptFromHex(hextext::withoutSurroundingWhiteSpace(text), password, box);
+    std::u16string plaintext = modAES::DecryptFromHex(hextext::withoutSurroundingWhiteSpace(text), password, box);
     const ScopedTextWipe wipePlaintext(plaintext);
     if (!plaintext.empty()) {
-        txtPlain->setText(plaintext);
+        txtPlain->setText(plaintext, text);
     }
 }
 

@@ -60,6 +60,11 @@ private:
     void Timer2Timer();
     void Timer3Timer();
 
+    // The work of an Encrypt or Decrypt press, run by press(), which ends it whatever it throws.
+    void press(void (frmMain::*body)()) noexcept;
+    void encryptPress();
+    void decryptPress();
+
     [[nodiscard]] std::u16string passwordText() const;
 
     std::function<void()> m_quit;

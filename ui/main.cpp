@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "engine.h"
 #include "frmmain.h"
+#include "guithreadpainting.h"
 #include "nodump.h"
 #include "pictures.h"
 #include "platformchoice.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(ZENTRAX_APP_ID));
     QApplication::setWindowIcon(zentrax::pictures::applicationIcon());
 
+    zentrax::paintOnTheGuiThreadOnly();
     zentrax::frmMain window;
     window.show();
     return QApplication::exec();

@@ -8,7 +8,42 @@
 #include <QMimeData>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <new>
+
 namespace zentrax {
+
+namespace {
+
+// Bytes the box takes for a character of a text it holds: the text itself (two bytes) and the
+// document's bookkeeping, with room to spare.
+constexpr std::size_t TextBytesPerCharacter = 8;
+// Bytes Qt's layout takes for a character of a paragraph, at most: chosen with the window's memory-fault
+// test (tests/ui/memory_test.cpp), under which Qt 6.4 crashed laying out 4,000,064 digits with less.
+constexpr std::size_t LayoutBytesPerCharacter = 8;
+
+// Qt does not check its allocations while it lays a paragraph out, and lays a paragraph out whole: when
+// memory runs out there it crashes. So the room text will take in the box, with the layout of its
+// longest paragraph (paragraphs end at CR LF, plaintext.h), is asked for and given back before the box
+// changes; std::bad_alloc when there is none.
+void requireRoomFor(std::u16string_view text)
+{
+    std::size_t longest = 0;
+    std::size_t start = 0;
+    for (std::size_t end = text.find(u"\r\n"); start <= text.size(); end = text.find(u"\r\n", start)) {
+        longest = std::max(longest, (end == std::u16string_view::npos ? text.size() : end) - start);
+        if (end == std::u16string_view::npos) {
+            break;
+        }
+        start = end + 2;
+    }
+    void* room = ::operator new(text.size() * TextBytesPerCharacter + longest * LayoutBytesPerCharacter);
+    // Claims to use the block, so the compiler cannot drop the allocation as unused.
+    __asm__ __volatile__("" : : "r"(room) : "memory");
+    ::operator delete(room);
+}
+
+} // namespace
 
 PlainTextBox::PlainTextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -33,7 +68,18 @@ std::u16string PlainTextBox::text() const
     return plaintext::read(*document());
 }
 
-void PlainTextBox::setText(std::u16string_view text)
+void PlainTextBox::setText(std::u16string_view text, std::u16string_view previous)
+{
+    requireRoomFor(text);
+    try {
+        fill(text);
+    } catch (...) {
+        fill(previous);
+        throw;
+    }
+}
+
+void PlainTextBox::fill(std::u16string_view text)
 {
     QTextDocument& doc = *document();
     doc.setUndoRedoEnabled(false);

@@ -23,8 +23,10 @@ public:
     // The whole content as the codec's text, each line break as CR LF.
     [[nodiscard]] std::u16string text() const;
 
-    // Replaces the whole content by text, leaving no undo step and the caret at the start.
-    void setText(std::u16string_view text);
+    // Replaces the whole content by text, leaving no undo step and the caret at the start. When memory
+    // runs out, throws std::bad_alloc: before the content changes, as a rule (the room text needs is
+    // asked for first), else once previous, the content as it was, is back in the box.
+    void setText(std::u16string_view text, std::u16string_view previous = {});
 
     // How many paragraphs hold a run of at least linewrap::LongRun code units without a breakable
     // space; those wrap anywhere, the others at word boundaries.
@@ -37,6 +39,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    void fill(std::u16string_view text);
     void dropStandInFormat();
 
     ParagraphWrapLayout* m_layout; // owned by the document

@@ -13,11 +13,16 @@ void StaleClickFilter::watch(QWidget* button)
     button->installEventFilter(this);
 }
 
-void StaleClickFilter::deliverWaitingEvents()
+void StaleClickFilter::deliverWaitingEvents() noexcept
 {
     m_dropping = true;
     // Delivers what Qt holds, asks the window system for what it still holds, and delivers that too.
-    QGuiApplication::sync();
+    // An exception from an event's handler (memory running out while painting) stops the delivery
+    // here; what is left waits for the event loop.
+    try {
+        QGuiApplication::sync();
+    } catch (...) {
+    }
     m_dropping = false;
 }
 

@@ -25,7 +25,7 @@ public:
     // Delivers every event that is waiting, after a round trip to the window system so that none is
     // still on its way, and drops among them the mouse button events on the watched buttons and the
     // Space key that presses them. Called as a press ends, before control returns to the event loop.
-    void deliverWaitingEvents();
+    void deliverWaitingEvents() noexcept;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -42,9 +42,9 @@ Quit quitWhileWaiting(const std::string& program, std::vector<std::string> argum
                       std::vector<std::string> environment)
 {
     static int counter = 0;
-    const std::filesystem::path directory = std::filesystem::temp_directory_path() /
-                                            ("zentrax-core-test-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(++counter));
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() /
+        ("zentrax-core-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
     std::filesystem::create_directory(directory);
     ChildRun run;
     run.arguments = std::move(arguments);

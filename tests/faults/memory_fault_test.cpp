@@ -5,18 +5,13 @@
 // crashes and never gives anything else.
 #include "aes.h"
 #include "hextext.h"
+#include "memorylimit.h"
 #include "mock/recordingmessagebox.h"
 #include "modaes.h"
 #include "randomtext.h"
 #include "sanitizers.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,54 +29,11 @@ constexpr std::size_t MiB = 1024 * KiB;
 // How a child ended, as its exit status.
 enum Outcome : int
 {
-    Empty = 20,   // the call gave its empty result
-    Correct = 21, // the call gave the right answer
-    Wrong = 22,   // the call gave anything else
-    NoLimit = 23, // the address-space limit could not be set
+    Empty = 20,                       // the call gave its empty result
+    Correct = 21,                     // the call gave the right answer
+    Wrong = 22,                       // the call gave anything else
+    NoLimit = testing::NoMemoryLimit, // the address-space limit could not be set
 };
-
-// Bytes of address space this process holds; reads /proc without allocating. 0 when unknown.
-std::size_t addressSpaceInUse()
-{
-    char buffer[128] = {};
-    const int fd = open("/proc/self/statm", O_RDONLY);
-    if (fd < 0) {
-        return 0;
-    }
-    const ssize_t length = read(fd, buffer, sizeof buffer - 1);
-    close(fd);
-    if (length <= 0) {
-        return 0;
-    }
-    return std::strtoull(buffer, nullptr, 10) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
-// Runs call in a child process whose address space may grow by headroom bytes beyond what it holds
-// at the fork: everything the test had allocated, the call's input included. Every allocation of
-// 64 KiB or more gets a mapping of its own, returned on release, so the headroom bounds what the
-// call's live buffers add up to. Returns the child's Outcome, or minus the signal that ended it.
-int runWithHeadroom(std::size_t headroom, const std::function<Outcome()>& call)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        mallopt(M_MMAP_THRESHOLD, static_cast<int>(64 * KiB));
-        const std::size_t inUse = addressSpaceInUse();
-        rlimit limit{};
-        if (inUse == 0 || getrlimit(RLIMIT_AS, &limit) != 0) {
-            _exit(NoLimit);
-        }
-        limit.rlim_cur = inUse + headroom;
-        if (setrlimit(RLIMIT_AS, &limit) != 0) {
-            _exit(NoLimit);
-        }
-        _exit(call());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
-}
 
 // The inputs, made before any child starts: a text of 1 Mi code units (every kind of unit, 2 MiB
 // as a byte image), its image, and the ciphertext of both forms. Each working buffer of the four
@@ -117,7 +69,7 @@ protected:
         std::vector<int> outcomes;
         std::string seen;
         for (std::size_t headroom = MiB / 2; headroom <= 12 * MiB + MiB / 2; headroom += MiB) {
-            outcomes.push_back(runWithHeadroom(headroom, call));
+            outcomes.push_back(testing::runWithHeadroom(headroom, call));
             seen += std::to_string(headroom / KiB) + " KiB " + describe(outcomes.back()) + ", ";
         }
         std::printf("%s by headroom: %s\n", name, seen.c_str());
