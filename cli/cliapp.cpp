@@ -267,6 +267,16 @@ public:
         return m_failed ? std::optional(failure()) : std::nullopt;
     }
 
+    // The refusal of a command that ran out of memory: the file of -o is left as it was.
+    [[nodiscard]] RunResult memoryRanOut()
+    {
+        if (m_saved) {
+            m_saved->cancelWriting();
+            return refuse(u"memory ran out; '%1' was left as it was"_s.arg(m_path));
+        }
+        return refuse(u"memory ran out"_s + (m_begun ? u"; the output is incomplete"_s : QString()));
+    }
+
     [[nodiscard]] RunResult failure()
     {
         if (m_saved) {
@@ -298,6 +308,50 @@ private:
     QString m_reason;
     bool m_begun = false;
     bool m_failed = false;
+};
+
+// Counts standard input as it comes in against what the ciphertext format can hold. For encrypt that is
+// the text's UTF-16LE image: two bytes for each byte that starts a UTF-8 sequence, two more for a
+// four-byte sequence, which is a surrogate pair (bytes that are not UTF-8 are refused later anyway);
+// with --utf16le the bytes themselves. For decrypt, the bytes.
+class InputMeter
+{
+public:
+    explicit InputMeter(const Options& options) noexcept : m_options(options) {}
+
+    // Counts block; false once the input has passed the bound.
+    [[nodiscard]] bool add(QByteArrayView block) noexcept
+    {
+        if (m_options.command == Command::Decrypt || m_options.utf16le) {
+            m_count += block.size();
+        } else {
+            for (const char c : block) {
+                const auto b = static_cast<unsigned char>(c);
+                m_count += ((b & 0xC0) != 0x80 ? 2 : 0) + (b >= 0xF0 ? 2 : 0);
+            }
+        }
+        return m_count <= bound();
+    }
+
+    [[nodiscard]] QString refusal() const
+    {
+        if (m_options.command == Command::Decrypt) {
+            return u"standard input is longer than %1 bytes, more than the longest ciphertext text (%2 digits) "
+                   u"with white space around it"_s.arg(bound())
+                       .arg(MaxCiphertextDigits);
+        }
+        return u"the text is too long to encrypt: its UTF-16LE form passes %1 bytes, the most the ciphertext "
+               u"format holds; split it into smaller texts"_s.arg(MaxMessageBytes);
+    }
+
+private:
+    [[nodiscard]] qsizetype bound() const noexcept
+    {
+        return m_options.command == Command::Decrypt ? MaxCiphertextDigits + MaxSurroundingWhiteSpace : MaxMessageBytes;
+    }
+
+    const Options& m_options;
+    qsizetype m_count = 0;
 };
 
 // The result of a command whose output is all written.
@@ -514,22 +568,34 @@ RunResult run(const QStringList& arguments, const Environment& environment)
         return std::move(*refusal);
     }
 
-    ObtainedPassword obtained =
-        obtainPassword({options.passwordFile, environment.passwordVariable, environment.askPassword});
-    const QString& password = obtained.password;
-    const ScopedTextWipe wipePassword(obtained.password);
-    if (!obtained.refusal.isEmpty()) {
-        return refuse(obtained.refusal);
-    }
+    try {
+        ObtainedPassword obtained =
+            obtainPassword({options.passwordFile, environment.passwordVariable, environment.askPassword});
+        const QString& password = obtained.password;
+        const ScopedTextWipe wipePassword(obtained.password);
+        if (!obtained.refusal.isEmpty()) {
+            return refuse(obtained.refusal);
+        }
 
-    // The input holds the plaintext when encrypting.
-    QByteArray input;
-    const ScopedTextWipe wipeInput(input);
-    if (!environment.readInput || !environment.readInput(input)) {
-        return refuse(u"cannot read standard input"_s);
+        // The input holds the plaintext when encrypting.
+        QByteArray input;
+        const ScopedTextWipe wipeInput(input);
+        InputMeter meter(options);
+        const InputRead read = environment.readInput
+                                   ? environment.readInput(input, [&meter](QByteArrayView b) { return meter.add(b); })
+                                   : InputRead::Failed;
+        if (read == InputRead::Failed) {
+            return refuse(u"cannot read standard input"_s);
+        }
+        if (read == InputRead::Stopped) {
+            return refuse(meter.refusal());
+        }
+        return options.command == Command::Encrypt ? encrypt(options, input, password, output)
+                                                   : decrypt(options, input, password, output);
+    } catch (const std::bad_alloc&) {
+        // Everything the command held is wiped and given back by now.
+        return output.memoryRanOut();
     }
-    return options.command == Command::Encrypt ? encrypt(options, input, password, output)
-                                               : decrypt(options, input, password, output);
 }
 
 } // namespace zentrax::cli

@@ -25,12 +25,25 @@ enum ExitStatus : int
                        // output that could not be written (then standard error says whether any was)
 };
 
+// How reading standard input ended.
+enum class InputRead
+{
+    Whole,   // to its end
+    Stopped, // accept refused a block: the input is longer than the command can take
+    Failed,  // it could not be read
+};
+
+// Told each block of standard input as it comes in (the blocks of one read, in order); false once the
+// input has passed what the command can take, so the rest is not read.
+using InputAcceptor = std::function<bool(QByteArrayView block)>;
+
 // What the program takes from its surroundings besides the command line.
 struct Environment
 {
-    // Reads the whole of standard input into bytes; false when it cannot be read. Called at most once,
-    // after the command line and the password have been accepted.
-    std::function<bool(QByteArray& bytes)> readInput;
+    // Reads standard input into bytes to its end, or until accept refuses a block (that block is then
+    // in bytes, the rest unread). Called at most once, after the command line and the password have
+    // been accepted.
+    std::function<InputRead(QByteArray& bytes, const InputAcceptor& accept)> readInput;
     // Writes bytes to standard output and returns how many were written: all of them, or fewer with the
     // system's reason in reason. Called with the result in pieces, in order, and not again after a
     // piece was not written in full.
@@ -51,10 +64,22 @@ struct RunResult
     QString err; // for standard error, each line ending in a line feed
 };
 
+// The longest message the ciphertext format frames: its 4-byte length prefix is signed, and the framed
+// message, prefix and zero fill included, is at most 2^31 - 1 bytes.
+inline constexpr qsizetype MaxMessageBytes = (qsizetype{1} << 31) - 36;
+// The longest ciphertext text: two digits for each byte of the longest framed message.
+inline constexpr qsizetype MaxCiphertextDigits = 2 * ((qsizetype{1} << 31) - 32);
+// White space decrypt takes around the digits, at most.
+inline constexpr qsizetype MaxSurroundingWhiteSpace = qsizetype{1} << 20;
+
 // Runs zentrax-cli with arguments (the program's name first, as in argv). Writes nothing itself but
 // through environment.writeOutput and to the file of -o. Every refusal comes before the first byte of
 // output; once output has begun only a failure to write it can follow, and err then says the output
-// is incomplete (with -o: that the file was left as it was). Throws std::bad_alloc when memory runs out.
+// is incomplete (with -o: that the file was left as it was). Standard input is refused as soon as it
+// passes what the ciphertext format can hold: for encrypt a text whose UTF-16LE image is longer than
+// MaxMessageBytes, for decrypt more than MaxCiphertextDigits and MaxSurroundingWhiteSpace bytes. When
+// memory runs out after the command line was read, the result is the refusal that says so, with the
+// secrets wiped; earlier (and when not even that refusal can be made) throws std::bad_alloc.
 [[nodiscard]] RunResult run(const QStringList& arguments, const Environment& environment);
 
 } // namespace zentrax::cli

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #ifdef _WIN32
@@ -24,8 +25,9 @@
 
 namespace {
 
-// Reads the whole stream into one buffer, growing it geometrically so a large text costs few copies.
-bool readAll(std::FILE* stream, QByteArray& bytes)
+// Reads the stream into one buffer, growing it geometrically so a large text costs few copies, and
+// shows accept each block of at most 1 MiB as it comes in.
+zentrax::cli::InputRead readInput(std::FILE* stream, QByteArray& bytes, const zentrax::cli::InputAcceptor& accept)
 {
     constexpr qsizetype Chunk = qsizetype{1} << 20;
     qsizetype used = 0;
@@ -34,14 +36,19 @@ bool readAll(std::FILE* stream, QByteArray& bytes)
             bytes.resize(std::max(2 * bytes.size(), used + Chunk));
         }
         const std::size_t got =
-            std::fread(bytes.data() + used, 1, static_cast<std::size_t>(bytes.size() - used), stream);
-        used += static_cast<qsizetype>(got);
+            std::fread(bytes.data() + used, 1, static_cast<std::size_t>(std::min(bytes.size() - used, Chunk)), stream);
+        const QByteArrayView block(bytes.constData() + used, static_cast<qsizetype>(got));
+        used += block.size();
         if (got == 0) {
             break;
         }
+        if (!accept(block)) {
+            bytes.resize(used);
+            return zentrax::cli::InputRead::Stopped;
+        }
     }
     bytes.resize(used);
-    return std::ferror(stream) == 0;
+    return std::ferror(stream) == 0 ? zentrax::cli::InputRead::Whole : zentrax::cli::InputRead::Failed;
 }
 
 // Writes a piece of the result straight to the standard output's file descriptor, so the count of
@@ -93,6 +100,42 @@ std::optional<QByteArray> takePasswordVariable()
 #endif
 }
 
+// The program itself; may throw std::bad_alloc.
+int runProgram(int argc, char** argv)
+{
+    // For its arguments(), which are decoded the platform's way (on Windows from the wide command line).
+    const QCoreApplication application(argc, argv);
+
+    zentrax::cli::Environment environment;
+    environment.readInput = [](QByteArray& bytes, const zentrax::cli::InputAcceptor& accept) {
+        return readInput(stdin, bytes, accept);
+    };
+    environment.writeOutput = writeOutput;
+    environment.passwordVariable = takePasswordVariable();
+    // The variable's copy is wiped on every road out, an exception's too.
+    struct WipeVariable
+    {
+        std::optional<QByteArray>& variable;
+        ~WipeVariable()
+        {
+            if (variable) {
+                zentrax::wipeText(*variable);
+            }
+        }
+    } const wipeVariable{environment.passwordVariable};
+    environment.askPassword = zentrax::cli::askPasswordOnTerminal;
+#ifndef _WIN32
+    environment.nativeArguments.assign(argv, argv + argc);
+#endif
+
+    const zentrax::cli::RunResult result = zentrax::cli::run(QCoreApplication::arguments(), environment);
+    if (!result.err.isEmpty()) {
+        const QByteArray err = result.err.toLocal8Bit();
+        std::fwrite(err.constData(), 1, static_cast<std::size_t>(err.size()), stderr);
+    }
+    return result.exitStatus;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,25 +147,12 @@ int main(int argc, char** argv)
 #endif
     zentrax::makeProcessNonDumpable(); // before any secret is read
     zentrax::engine::exitIfRefused("zentrax-cli");
-    // For its arguments(), which are decoded the platform's way (on Windows from the wide command line).
-    const QCoreApplication application(argc, argv);
-
-    zentrax::cli::Environment environment;
-    environment.readInput = [](QByteArray& bytes) { return readAll(stdin, bytes); };
-    environment.writeOutput = writeOutput;
-    environment.passwordVariable = takePasswordVariable();
-    environment.askPassword = zentrax::cli::askPasswordOnTerminal;
-#ifndef _WIN32
-    environment.nativeArguments.assign(argv, argv + argc);
-#endif
-
-    zentrax::cli::RunResult result = zentrax::cli::run(QCoreApplication::arguments(), environment);
-    if (environment.passwordVariable) {
-        zentrax::wipeText(*environment.passwordVariable);
+    // Memory can run out before run() can say so in its own words (the command line, Qt's own start),
+    // or while it does; the secrets are wiped on the way out all the same, and the line needs no memory.
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("zentrax-cli: memory ran out\n", stderr);
+        return zentrax::cli::Refused;
     }
-    if (!result.err.isEmpty()) {
-        const QByteArray err = result.err.toLocal8Bit();
-        std::fwrite(err.constData(), 1, static_cast<std::size_t>(err.size()), stderr);
-    }
-    return result.exitStatus;
 }

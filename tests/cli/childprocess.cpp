@@ -228,11 +228,17 @@ struct Terminal
         coreSize.rlim_cur = coreSize.rlim_max;
         setrlimit(RLIMIT_CORE, &coreSize);
     }
+    rlimit addressSpace{};
+    if (run.addressSpace > 0 && getrlimit(RLIMIT_AS, &addressSpace) == 0) {
+        addressSpace.rlim_cur = run.addressSpace;
+        setrlimit(RLIMIT_AS, &addressSpace);
+    }
     const int controlling = run.withTerminal ? open(terminal.path.c_str(), O_RDWR | O_CLOEXEC) : -1;
     if (run.withTerminal && controlling < 0) {
         _exit(126);
     }
-    if (dup2(pipes.inRead.get(), 0) < 0 || dup2(pipes.outWrite.get(), 1) < 0 || dup2(pipes.errWrite.get(), 2) < 0) {
+    const int input = run.inputFile.empty() ? pipes.inRead.get() : open(run.inputFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0 || dup2(input, 0) < 0 || dup2(pipes.outWrite.get(), 1) < 0 || dup2(pipes.errWrite.get(), 2) < 0) {
         _exit(126);
     }
     if (run.withTerminal && run.asJob) {

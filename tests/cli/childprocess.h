@@ -24,8 +24,10 @@ struct ChildRun
     // stops, takes the terminal back with the settings it found at the start (echo on), as shells do,
     // and at once hands it back and continues the job, as fg does.
     bool asJob = false;
-    std::string directory;  // the child's working directory; empty: this process's
-    bool coreFiles = false; // the child may write core files (its core size limit raised to the hard limit)
+    std::string inputFile;        // read as its standard input in place of input (a file or a device)
+    std::size_t addressSpace = 0; // bytes its address space may take (the soft limit); 0: no limit
+    std::string directory;        // the child's working directory; empty: this process's
+    bool coreFiles = false;       // the child may write core files (its core size limit raised to the hard limit)
     // Called about every 100 ms while the child runs, with its process id. Once set, the child's
     // standard input stays open after the input is written, until this first returns true.
     std::function<bool(int pid)> whileRunning;
@@ -33,8 +35,8 @@ struct ChildRun
 
 struct ChildResult
 {
-    int exitStatus = -1;  // -1 when the child did not exit normally (a signal, or killed after a timeout)
-    int signalNumber = 0; // the signal that ended it, if one did
+    int exitStatus = -1;     // -1 when the child did not exit normally (a signal, or killed after a timeout)
+    int signalNumber = 0;    // the signal that ended it, if one did
     bool coreDumped = false; // whether the system wrote a core file of it as it ended
     std::string out;
     std::string err;

@@ -6,6 +6,7 @@
 #include "codecvectors.h"
 #include "engine.h"
 #include "modaes.h"
+#include "sanitizers.h"
 #include "testdata.h"
 
 #include <gtest/gtest.h>
@@ -559,6 +560,32 @@ TEST(TerminalPrompt, isNotShownWhenTheEnvironmentGivesThePassword)
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, HelloCiphertext + "\n");
     EXPECT_EQ(r.terminal, "");
+}
+
+// ---- Memory running out
+
+// A line without end under a limit of 200 MB: memory runs out while the input is read (or converted),
+// and the program ends with status 2 and one line, as for any refusal, never with an abort.
+TEST(OutOfMemory, endsWithStatus2AndOneLine)
+{
+#ifdef ZENTRAX_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow address space, so no address-space limit "
+                    "can be set below it";
+#endif
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"encrypt"}, {"encrypt", "--utf16le"}, {"decrypt"}}) {
+        SCOPED_TRACE(arguments.back());
+        ChildRun run;
+        run.arguments = arguments;
+        run.environment = {Secret};
+        run.inputFile = "/dev/zero";
+        run.addressSpace = 200'000'000;
+        const ChildResult r = testing::runChild(Cli, run);
+        EXPECT_EQ(r.exitStatus, 2) << "signal " << r.signalNumber << ": " << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("memory ran out"), std::string::npos) << r.err;
+    }
 }
 
 // ---- Large texts

@@ -40,10 +40,10 @@ struct FakeSurroundings
             ++asked;
             return terminal;
         };
-        e.readInput = [this](QByteArray& bytes) {
+        e.readInput = [this](QByteArray& bytes, const InputAcceptor& accept) {
             ++inputReads;
             bytes = input;
-            return true;
+            return accept(bytes) ? InputRead::Whole : InputRead::Stopped;
         };
         e.writeOutput = [this](QByteArrayView bytes, QString& reason) {
             if (acceptedBytes >= 0 && output.size() + bytes.size() > acceptedBytes) {
@@ -140,11 +140,61 @@ TEST(StandardInput, thatCannotBeReadIsRefused)
 {
     FakeSurroundings surroundings{QByteArray("secret"), std::nullopt};
     Environment environment = surroundings.environment();
-    environment.readInput = [](QByteArray&) { return false; };
+    environment.readInput = [](QByteArray&, const InputAcceptor&) { return InputRead::Failed; };
     const RunResult result = run({QStringLiteral("zentrax-cli"), QStringLiteral("encrypt")}, environment);
     EXPECT_EQ(result.exitStatus, Refused);
     EXPECT_TRUE(surroundings.output.isEmpty());
     EXPECT_TRUE(result.err.contains(QStringLiteral("standard input"))) << result.err.toStdString();
+}
+
+// Input longer than the ciphertext format holds is refused at the block that passes the bound, not
+// after all of it (standard input may be /dev/zero). The blocks are 1 MiB, as the program reads them.
+TEST(StandardInput, isRefusedAtTheBlockThatPassesWhatTheFormatHolds)
+{
+    constexpr qsizetype Block = qsizetype{1} << 20;
+    struct Row
+    {
+        const char* what;
+        QStringList arguments;
+        char fill;
+        qsizetype blocks; // the block whose bytes first pass the bound
+        const char* says;
+    };
+    const Row rows[] = {
+        // Each byte of ASCII is two bytes of the UTF-16LE image: 2^31 - 36 bytes are passed in block 1024.
+        {"encrypt, UTF-8", {QStringLiteral("encrypt")}, 'a', MaxMessageBytes / (2 * Block) + 1, "too long"},
+        {"encrypt, UTF-16LE",
+         {QStringLiteral("encrypt"), QStringLiteral("--utf16le")},
+         'a',
+         MaxMessageBytes / Block + 1,
+         "too long"},
+        {"decrypt",
+         {QStringLiteral("decrypt")},
+         '0',
+         (MaxCiphertextDigits + MaxSurroundingWhiteSpace) / Block + 1,
+         "longer than"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeSurroundings surroundings{QByteArray("secret"), std::nullopt};
+        Environment environment = surroundings.environment();
+        qsizetype fed = 0;
+        environment.readInput = [&](QByteArray& bytes, const InputAcceptor& accept) {
+            const QByteArray filled(Block, row.fill);
+            bytes = filled; // one block held: the meter sees them all, the test keeps none
+            for (fed = 1; fed <= 2 * row.blocks; ++fed) {
+                if (!accept(filled)) {
+                    return InputRead::Stopped;
+                }
+            }
+            return InputRead::Whole;
+        };
+        const RunResult result = run(QStringList{QStringLiteral("zentrax-cli")} + row.arguments, environment);
+        EXPECT_EQ(result.exitStatus, Refused);
+        EXPECT_EQ(fed, row.blocks);
+        EXPECT_TRUE(surroundings.output.isEmpty());
+        EXPECT_TRUE(result.err.contains(QString::fromLatin1(row.says))) << result.err.toStdString();
+    }
 }
 
 // Output that fails part-way: the status is not 0 and the line says whether any of it was written.
