@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,11 @@ int main(int argc, char** argv)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     zentrax::makeProcessNonDumpable(); // before any secret is read
+#ifndef _WIN32
+    // Past a file-size limit (ulimit -f) a write then fails like one to a full disk, and ends with
+    // status 2 and its line, instead of the signal ending the program half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     zentrax::engine::exitIfRefused("zentrax-cli");
     // Memory can run out before run() can say so in its own words (the command line, Qt's own start),
     // or while it does; the secrets are wiped on the way out all the same, and the line needs no memory.

@@ -744,6 +744,41 @@ TEST_F(OutputFile, isLeftAsItWasWhenTheCommandFails)
     EXPECT_EQ(names(), std::vector<std::string>{"notes.txt"});
 }
 
+// Past a file-size limit the system sends SIGXFSZ, whose default is to end the program half-way; the
+// program ignores it, so the write fails as on a full disk, with status 2 and its line.
+TEST_F(OutputFile, pastAFileSizeLimitEndsWithStatus2AndSaysSo)
+{
+    struct Row
+    {
+        const char* what;
+        std::string redirection;
+        std::string says;
+        bool partial; // notes.hex holds the start of the result, else it is as it was
+    };
+    const Row rows[] = {
+        {"standard output", "> " + path("notes.hex"), "the output is incomplete", true},
+        {"-o", "-o " + path("notes.hex"), "it was left as it was", false},
+    };
+    const std::string ciphertext = ciphertextFor(std::u16string(longText().begin(), longText().end()), u"pw");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write("notes.hex", "the only copy");
+        ChildRun run;
+        run.arguments = {"-c", "ulimit -f 64; exec " + std::string(Cli) + " encrypt " + row.redirection};
+        run.input = longText();
+        run.environment = {passwordVariable("pw")};
+        const ChildResult r = testing::runChild("/bin/sh", run);
+        EXPECT_EQ(r.exitStatus, 2) << "signal " << r.signalNumber << ": " << r.err;
+        EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+        const std::string left = content("notes.hex");
+        if (row.partial) {
+            EXPECT_TRUE(!left.empty() && left.size() < ciphertext.size() && ciphertext.starts_with(left));
+        } else {
+            EXPECT_EQ(left, "the only copy");
+        }
+    }
+}
+
 // A name that is not a file is written directly: a file renamed onto it would take its place.
 TEST_F(OutputFile, thatIsAPipeIsWrittenToAndStaysAPipe)
 {
