@@ -91,10 +91,8 @@ protected:
             return "right";
         case Wrong:
             return "WRONG";
-        case NoLimit:
-            return "NO LIMIT";
         default:
-            return outcome < 0 ? "SIGNAL " + std::to_string(-outcome) : "EXIT " + std::to_string(outcome);
+            return testing::describeChildEnd(outcome);
         }
     }
 

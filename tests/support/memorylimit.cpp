@@ -58,6 +58,14 @@ int runWithHeadroom(std::size_t headroom, const std::function<int()>& call)
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
 }
 
+std::string describeChildEnd(int result)
+{
+    if (result == NoMemoryLimit) {
+        return "NO LIMIT";
+    }
+    return result < 0 ? "SIGNAL " + std::to_string(-result) : "EXIT " + std::to_string(result);
+}
+
 void liftMemoryLimit() noexcept
 {
     rlimit limit{};

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace zentrax::testing {
 
@@ -21,6 +22,9 @@ inline constexpr int NoMemoryLimit = 23;
 // Limits this process the same way: from now on its address space may grow by headroom bytes beyond
 // what it holds. False when the limit could not be set.
 [[nodiscard]] bool limitHeadroom(std::size_t headroom) noexcept;
+
+// What runWithHeadroom's result says when it is none of the call's own: "NO LIMIT", "SIGNAL n", "EXIT n".
+[[nodiscard]] std::string describeChildEnd(int result);
 
 // Lifts the limit again, so that what the call left can be checked with room enough.
 void liftMemoryLimit() noexcept;

@@ -34,10 +34,8 @@ std::string describe(int outcome)
         return "WRONG";
     case Threw:
         return "THREW";
-    case NoMemoryLimit:
-        return "NO LIMIT";
     default:
-        return outcome < 0 ? "SIGNAL " + std::to_string(-outcome) : "EXIT " + std::to_string(outcome);
+        return describeChildEnd(outcome);
     }
 }
 
