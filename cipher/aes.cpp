@@ -351,10 +351,7 @@ template <bool Forward> void AES::transformBlock(ByteArray& buff) const
     case 7:
         return transformColumns<Forward, 7>(buff.data());
     case 8:
-        if (const rijndael256::Variant* variant = rijndael256::activeVariant()) {
-            return runVariant<Forward>(*variant, buff.data(), buff.data(), 1);
-        }
-        return transformColumns<Forward, 8>(buff.data());
+        return transformBlocks<Forward>(buff.data(), buff.data(), 1);
     default:
         return; // no key state yet: Nb is 0 and there is nothing to transform
     }
@@ -408,12 +405,23 @@ void AES::runVariant(const rijndael256::Variant& variant, const Byte* in, Byte* 
     }
 }
 
-// The processor's AES instructions take the whole run of blocks in one call. The tables take one block
-// at a time through a block buffer, as Encrypt and Decrypt are defined on a buffer of their own.
+// The one place a 256-bit block's path is chosen. The processor's AES instructions take the whole run of
+// blocks in one call; the tables take one block at a time, in place, since they read a whole block
+// before they write it. Other block lengths (Nb 4 to 7, or 0 before any key) go through a 32-byte block
+// buffer, as Encrypt and Decrypt would on a buffer of their own.
 template <bool Forward> void AES::transformBlocks(const Byte* in, Byte* out, std::size_t count) const
 {
-    if (const rijndael256::Variant* variant = rijndael256::activeVariant(); variant != nullptr && Nb == 8) {
-        return runVariant<Forward>(*variant, in, out, count);
+    if (Nb == 8) {
+        if (const rijndael256::Variant* variant = rijndael256::activeVariant()) {
+            return runVariant<Forward>(*variant, in, out, count);
+        }
+        if (in != out && count > 0) {
+            std::memcpy(out, in, 32 * count);
+        }
+        for (std::size_t offset = 0; offset < 32 * count; offset += 32) {
+            transformColumns<Forward, 8>(out + offset);
+        }
+        return;
     }
     ByteArray blockBuffer = ByteArray::zeroed(32);
     for (std::size_t offset = 0; offset < 32 * count; offset += 32) {
@@ -489,6 +497,27 @@ void AES::EncryptPiece(std::span<const Byte> bytMessage, std::size_t offset, std
         out.size() > padded - offset) {
         fail(ErrorNumber::SubscriptOutOfRange);
     }
+    // Blocks 1 to the last before the fill hold message bytes as they stand (framed byte k is message
+    // byte k - 4), so they are encrypted straight from the message into out; only the blocks at the two
+    // ends, which hold the prefix and the fill, are framed in out first.
+    const std::size_t end = offset + out.size();
+    const std::size_t innerBegin = std::clamp<std::size_t>(32, offset, end);
+    const std::size_t innerEnd = std::clamp((MessageOffset + bytMessage.size()) / 32 * 32, innerBegin, end);
+    const auto frameAndEncrypt = [&](std::size_t from, std::size_t to) {
+        const std::span<Byte> blocks = out.subspan(from - offset, to - from);
+        frame(bytMessage, from, blocks);
+        EncryptBlocks(blocks);
+    };
+    frameAndEncrypt(offset, innerBegin);
+    if (innerEnd > innerBegin) {
+        transformBlocks<true>(bytMessage.data() + (innerBegin - MessageOffset), out.data() + (innerBegin - offset),
+                              (innerEnd - innerBegin) / 32);
+    }
+    frameAndEncrypt(innerEnd, end);
+}
+
+void AES::frame(std::span<const Byte> bytMessage, std::size_t offset, std::span<Byte> out) noexcept
+{
     // The piece's bytes of the framed message: framed byte k is message byte k - 4, up to the fill.
     const std::size_t from = std::clamp(MessageOffset, offset, offset + out.size());
     const std::size_t to = std::clamp(MessageOffset + bytMessage.size(), from, offset + out.size());
@@ -500,7 +529,6 @@ void AES::EncryptPiece(std::span<const Byte> bytMessage, std::size_t offset, std
     if (offset == 0 && !out.empty()) {
         storeWord(out.data(), static_cast<Word>(bytMessage.size()));
     }
-    EncryptBlocks(out);
 }
 
 std::size_t AES::declaredLength(std::span<const Byte> firstBlock, std::size_t total) noexcept
@@ -528,15 +556,7 @@ ByteArray AES::EncryptData(const ByteArray& bytMessage, const ByteArray& bytPass
         if (bytMessage.size() == 0) {
             return {};
         }
-        // The blocks between the first and the last are message bytes as they stand (framed byte k is
-        // message byte k - 4), so they are encrypted straight from the message into the result; only
-        // the two ends, which hold the prefix and the fill, are framed in the result first.
-        const std::span<Byte> out = framed.bytes();
-        EncryptPiece(bytMessage.bytes(), 0, out.first(32));
-        if (paddedSize > 32) {
-            transformBlocks<true>(bytMessage.data() + 32 - MessageOffset, out.data() + 32, paddedSize / 32 - 2);
-            EncryptPiece(bytMessage.bytes(), paddedSize - 32, out.last(32));
-        }
+        EncryptPiece(bytMessage.bytes(), 0, framed.bytes());
         return framed;
     } catch (...) {
         return {};
@@ -597,8 +617,7 @@ bool rijndael256::agreesWithTables(const Variant& variant) noexcept
             plain[i] = static_cast<Byte>(i * i + 5 * i + 3);
         }
         AES aes;
-        aes.gentables();
-        aes.gkey(8, 8, key);
+        aes.prepareKey(key.bytes());
         ByteArray expected = plain;
         for (std::size_t offset = 0; offset < expected.size(); offset += 32) {
             aes.transformColumns<true, 8>(expected.data() + offset);

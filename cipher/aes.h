@@ -117,6 +117,8 @@ private:
     [[nodiscard]] Byte ComputeSBoxByte(Byte a) const;
 
     [[nodiscard]] static bool HasBounds(const ByteArray& array) noexcept;
+    // Writes bytes offset to offset + out.size() - 1 of the framed message of bytMessage to out.
+    static void frame(std::span<const Byte> bytMessage, std::size_t offset, std::span<Byte> out) noexcept;
     template <bool Forward> void transformBlock(ByteArray& buff) const;
     // Transforms count 32-byte blocks from in to out (the same place, or ranges that do not overlap)
     // under the key state of the last gkey(); for the framing, whose blocks are 256 bits (Nb = 8).

@@ -15,16 +15,9 @@ namespace zentrax::hextext {
 
 ByteArray byteImage(std::u16string_view text)
 {
-    ByteArray bytes = ByteArray::zeroed(2 * text.size());
+    ByteArray bytes = ByteArray::uninitialised(2 * text.size());
     writeImage(text, bytes.data());
     return bytes;
-}
-
-std::u16string fromByteImage(const ByteArray& bytes)
-{
-    std::u16string text(bytes.size() / 2, u'\0');
-    readImage(bytes.data(), text.size(), text.data());
-    return text;
 }
 
 std::u16string toHex(const ByteArray& bytes)
@@ -32,18 +25,6 @@ std::u16string toHex(const ByteArray& bytes)
     std::u16string digits(2 * bytes.size(), u'0');
     writeDigits(bytes.bytes(), digits.data());
     return digits;
-}
-
-ByteArray fromHex(std::u16string_view digits)
-{
-    if (digits.size() % 2 != 0) {
-        return {};
-    }
-    ByteArray bytes = ByteArray::zeroed(digits.size() / 2);
-    if (readDigits(digits, bytes.data()) != bytes.size()) {
-        return {};
-    }
-    return bytes;
 }
 
 // On a little-endian processor a text's code units already lie in memory as its byte image.

@@ -124,9 +124,9 @@ Outcome decryptDigits(std::u16string_view digits, std::u16string_view password, 
 }
 
 // Frames and encrypts image under password a piece at a time in a stack buffer and hands each piece of
-// ciphertext, with its offset, to use. Throws what the engine throws (RuntimeError(Overflow) for an
+// ciphertext, with its offset, to use, until use returns false. Returns false when it did. Throws what the engine throws (RuntimeError(Overflow) for an
 // image too long to frame) and what use throws.
-template <typename Use> void encryptPieces(std::span<const Byte> image, std::u16string_view password, Use&& use)
+template <typename Use> bool encryptPieces(std::span<const Byte> image, std::u16string_view password, Use&& use)
 {
     AES aes;
     aes.prepareKey(hextext::byteImage(password).bytes());
@@ -136,8 +136,11 @@ template <typename Use> void encryptPieces(std::span<const Byte> image, std::u16
     for (std::size_t offset = 0; offset < padded; offset += Piece) {
         const std::span<Byte> blocks = std::span(piece).first(std::min(Piece, padded - offset));
         aes.EncryptPiece(image, offset, blocks);
-        use(std::span<const Byte>(blocks), offset);
+        if (!use(std::span<const Byte>(blocks), offset)) {
+            return false;
+        }
     }
+    return true;
 }
 
 } // namespace
@@ -155,6 +158,7 @@ std::u16string EncryptToHex(std::u16string_view text, std::u16string_view passwo
         std::u16string digits = largeText(2 * padded);
         encryptPieces(image.bytes(), password, [&](std::span<const Byte> ciphertext, std::size_t offset) {
             hextext::writeDigits(ciphertext, digits.data() + 2 * offset);
+            return true;
         });
         return digits;
     } catch (...) {
@@ -197,22 +201,22 @@ Written EncryptImageToHex(std::span<const Byte> image, std::u16string_view passw
     }
     std::string digits(DigitPiece, '0');
     std::size_t used = 0;
-    bool stopped = false;
-    encryptPieces(image, password, [&](std::span<const Byte> ciphertext, std::size_t) {
-        if (stopped) {
-            return;
-        }
+    // A write that fails ends the encryption too: nothing after it could be written.
+    bool written = encryptPieces(image, password, [&](std::span<const Byte> ciphertext, std::size_t) {
         if (digits.size() - used < 2 * ciphertext.size()) {
-            stopped = !write(std::string_view(digits.data(), used));
+            if (!write(std::string_view(digits.data(), used))) {
+                return false;
+            }
             used = 0;
         }
         hextext::writeDigits(ciphertext, digits.data() + used);
         used += 2 * ciphertext.size();
+        return true;
     });
-    if (!stopped && used > 0) {
-        stopped = !write(std::string_view(digits.data(), used));
+    if (written && used > 0) {
+        written = write(std::string_view(digits.data(), used));
     }
-    return stopped ? Written::Stopped : Written::Done;
+    return written ? Written::Done : Written::Stopped;
 }
 
 std::size_t DecryptImageInPlace(std::span<Byte> ciphertext, std::u16string_view password)

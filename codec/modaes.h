@@ -61,8 +61,9 @@ inline constexpr std::size_t DigitPiece = std::size_t{1} << 20;
 
 // Decrypts ciphertext, the bytes of DecryptFromHex's digits, in place and returns the length of the
 // byte image it holds, which then lies at AES::MessageOffset; DecryptFromHex drops the odd last byte of
-// an image of odd length. 0 for an empty password and whenever DecryptFromHex would show the
-// invalid-password box for these bytes. Throws std::bad_alloc when memory runs out.
+// an image of odd length. 0 for an empty password and whenever the bytes declare no message;
+// DecryptFromHex shows the invalid-password box then, and also for a length of 1, whose one byte makes
+// no code unit. Throws std::bad_alloc when memory runs out.
 [[nodiscard]] std::size_t DecryptImageInPlace(std::span<Byte> ciphertext, std::u16string_view password);
 
 } // namespace zentrax::modAES

@@ -44,9 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string& password = taken.password;
     const std::u16string& text = taken.text;
 
-    // The bindings are captured through references of their own: clang before 16 captures none.
     const std::u16string ciphertext =
-        fuzz::onEveryPath([&text = text, &password = password] { return modAES::EncryptToHex(text, password); });
+        fuzz::onEveryPath([&] { return modAES::EncryptToHex(text, password); });
     if (text.empty() || password.empty()) {
         ZENTRAX_FUZZ_CHECK(ciphertext.empty());
         return 0;

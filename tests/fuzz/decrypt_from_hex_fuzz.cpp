@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string& password = taken.password;
     const std::u16string& text = taken.text;
 
-    // The bindings are captured through references of their own: clang before 16 captures none.
-    const auto [result, shown, onlyInvalidPassword] = fuzz::onEveryPath([&text = text, &password = password] {
+    const auto [result, shown, onlyInvalidPassword] = fuzz::onEveryPath([&] {
         testing::RecordingMessageBox box;
         std::u16string decrypted = modAES::DecryptFromHex(text, password, box);
         return std::tuple(std::move(decrypted), box.shown, box.onlyInvalidPassword());
