@@ -242,15 +242,20 @@ std::u16string frmMain::passwordText() const
 
 void frmMain::cmdEncryptClick()
 {
-    press(&frmMain::encryptPress);
+    press([](std::u16string_view text, std::u16string_view password, modAES::MessageBox&) {
+        return modAES::EncryptToHex(text, password);
+    });
 }
 
 void frmMain::cmdDecryptClick()
 {
-    press(&frmMain::decryptPress);
+    // A line break or blanks around the digits, as they come when copied from a terminal or a file.
+    press([](std::u16string_view text, std::u16string_view password, modAES::MessageBox& box) {
+        return modAES::DecryptFromHex(hextext::withoutSurroundingWhiteSpace(text), password, box);
+    });
 }
 
-void frmMain::press(void (frmMain::*body)()) noexcept
+void frmMain::press(PressWork work) noexcept
 {
     const PressEnd end(m_staleClicks);
     // Memory may run out anywhere in a press: reading the boxes, in the codec (which then gives the
@@ -258,43 +263,21 @@ void frmMain::press(void (frmMain::*body)()) noexcept
     // password box is only read, and the press ends as when the codec gives the empty text: nothing
     // changes and nothing is shown.
     try {
-        (this->*body)();
+        BusyCursor busy;
+        std::u16string text = txtPlain->text();
+        const ScopedTextWipe wipeBoxText(text);
+        std::u16string password = passwordText();
+        const ScopedTextWipe wipePassword(password);
+        if (password.empty() || text.empty()) {
+            return;
+        }
+        NormalPointerBox box(m_box, busy);
+        std::u16string result = work(text, password, box);
+        const ScopedTextWipe wipeResult(result);
+        if (!result.empty()) {
+            txtPlain->setText(result, text);
+        }
     } catch (...) {
-    }
-}
-
-void frmMain::encryptPress()
-{
-    BusyCursor busy;
-    std::u16string text = txtPlain->text();
-    const ScopedTextWipe wipeBoxText(text);
-    std::u16string password = passwordText();
-    const ScopedTextWipe wipePassword(password);
-    if (password.empty() || text.empty()) {
-        return;
-    }
-    const std::u16string ciphertext = modAES::EncryptToHex(text, password);
-    if (!ciphertext.empty()) {
-        txtPlain->setText(ciphertext, text);
-    }
-}
-
-void frmMain::decryptPress()
-{
-    BusyCursor busy;
-    std::u16string text = txtPlain->text();
-    const ScopedTextWipe wipeBoxText(text);
-    std::u16string password = passwordText();
-    const ScopedTextWipe wipePassword(password);
-    if (password.empty() || text.empty()) {
-        return;
-    }
-    NormalPointerBox box(m_box, busy);
-    // A line break or blanks around the digits, as they come when copied from a terminal or a file.
-    std::u16string plaintext = modAES::DecryptFromHex(hextext::withoutSurroundingWhiteSpace(text), password, box);
-    const ScopedTextWipe wipePlaintext(plaintext);
-    if (!plaintext.empty()) {
-        txtPlain->setText(plaintext, text);
     }
 }
 

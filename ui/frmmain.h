@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QCheckBox;
 class QLabel;
@@ -60,10 +61,12 @@ private:
     void Timer2Timer();
     void Timer3Timer();
 
-    // The work of an Encrypt or Decrypt press, run by press(), which ends it whatever it throws.
-    void press(void (frmMain::*body)()) noexcept;
-    void encryptPress();
-    void decryptPress();
+    // What an Encrypt or Decrypt press hands the text and the password to: the codec's call.
+    using PressWork = std::u16string (*)(std::u16string_view text, std::u16string_view password,
+                                         modAES::MessageBox& box);
+    // One press: reads both boxes, runs work unless one is empty, and puts a non-empty result into the
+    // text box; ends whatever work or the boxes throw.
+    void press(PressWork work) noexcept;
 
     [[nodiscard]] std::u16string passwordText() const;
 

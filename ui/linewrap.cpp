@@ -3,6 +3,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace zentrax::linewrap {
 
 bool isBreakableSpace(char16_t c) noexcept
@@ -13,14 +15,18 @@ bool isBreakableSpace(char16_t c) noexcept
 
 std::size_t longestRun(QStringView text, std::size_t enough) noexcept
 {
-    return longestRunWhere(
-        static_cast<std::size_t>(text.size()), [text](std::size_t i) { return isBreakableSpace(text[i].unicode()); },
-        enough);
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (qsizetype i = 0; i < text.size() && longest < enough; ++i) {
+        run = isBreakableSpace(text[i].unicode()) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
 }
 
 bool holdsLongRun(QStringView text) noexcept
 {
-    return isLongRun(longestRun(text, LongRun));
+    return longestRun(text, LongRun) >= LongRun;
 }
 
 QTextOption::WrapMode modeFor(bool textHoldsLongRun) noexcept

@@ -15,7 +15,6 @@
 #include <QStringView>
 #include <QTextOption>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,30 +32,9 @@ inline constexpr std::size_t LongRun = 512;
 // characters is never shorter than the word the layout measures.
 [[nodiscard]] bool isBreakableSpace(char16_t c) noexcept;
 
-// The length of the longest run of positions 0 to size - 1 at which isBreak(position) is false, or enough
-// as soon as a run reaches enough.
-template <typename IsBreak>
-[[nodiscard]] std::size_t longestRunWhere(std::size_t size, IsBreak isBreak, std::size_t enough) noexcept
-{
-    std::size_t longest = 0;
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < size && longest < enough; ++i) {
-        run = isBreak(i) ? 0 : run + 1;
-        longest = std::max(longest, run);
-    }
-    return longest;
-}
-
 // The length in code units of the longest run of text without a breakable space, or enough as soon as
 // a run reaches enough (the caller only asks whether there is such a run; ciphertext answers at once).
 [[nodiscard]] std::size_t longestRun(QStringView text, std::size_t enough = SIZE_MAX) noexcept;
-
-// Whether a run of length code units without a breakable space is long: one such run in a paragraph
-// makes that paragraph wrap anywhere.
-[[nodiscard]] constexpr bool isLongRun(std::size_t length) noexcept
-{
-    return length >= LongRun;
-}
 
 // Whether text holds a long run; it stops measuring at the first one.
 [[nodiscard]] bool holdsLongRun(QStringView text) noexcept;
