@@ -20,7 +20,6 @@
 #include <span>
 #include <string_view>
 
-#include <string>
 #include <utility>
 
 namespace zentrax::cli {
@@ -67,11 +66,6 @@ failure to write it after that ends with 2 and "the output is incomplete".
 RunResult refuse(const QString& what)
 {
     return {Refused, u"zentrax-cli: "_s + what + u'\n'};
-}
-
-bool isAsciiWhiteSpace(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 bool isHexDigit(char c) noexcept
@@ -258,13 +252,14 @@ public:
         return !m_failed;
     }
 
-    // Gives the file its name once the whole result is written; the failure when that cannot be.
-    [[nodiscard]] std::optional<RunResult> finish()
+    // Gives the file its name once the whole result is written: the command's result, or the failure
+    // when the result or its name could not be written.
+    [[nodiscard]] RunResult finish()
     {
         if (m_saved && !m_failed && !m_saved->commit()) {
             m_failed = true;
         }
-        return m_failed ? std::optional(failure()) : std::nullopt;
+        return m_failed ? failure() : RunResult{Done, {}};
     }
 
     // The refusal of a command that ran out of memory: the file of -o is left as it was.
@@ -354,15 +349,6 @@ private:
     qsizetype m_count = 0;
 };
 
-// The result of a command whose output is all written.
-RunResult finished(Output& output)
-{
-    if (std::optional<RunResult> failure = output.finish()) {
-        return std::move(*failure);
-    }
-    return {Done, {}};
-}
-
 // A text's UTF-16LE byte image: its own memory on a little-endian processor, else a copy in storage.
 std::span<const Byte> imageOf(const QString& text, QByteArray& storage)
 {
@@ -422,7 +408,7 @@ RunResult encrypt(const Options& options, QByteArray& input, const QString& pass
     if (written == modAES::Written::Stopped || !output.write("\n")) {
         return output.failure();
     }
-    return finished(output);
+    return output.finish();
 }
 
 // Decrypt's input read into bytes: the digits without the ASCII white space around them, written as
@@ -439,10 +425,10 @@ CiphertextBytes ciphertextBytes(const QByteArray& input)
 {
     qsizetype begin = 0;
     qsizetype end = input.size();
-    while (begin < end && isAsciiWhiteSpace(input[begin])) {
+    while (begin < end && hextext::isWhiteSpace(static_cast<unsigned char>(input[begin]))) {
         ++begin;
     }
-    while (end > begin && isAsciiWhiteSpace(input[end - 1])) {
+    while (end > begin && hextext::isWhiteSpace(static_cast<unsigned char>(input[end - 1]))) {
         --end;
     }
     if (begin == end) {
@@ -456,7 +442,7 @@ CiphertextBytes ciphertextBytes(const QByteArray& input)
     const std::size_t read = hextext::readDigits(digits, reinterpret_cast<Byte*>(result.memory.data()));
     for (std::size_t i = 2 * read; i < count; ++i) {
         const qsizetype at = begin + static_cast<qsizetype>(i);
-        if (isAsciiWhiteSpace(input[at])) {
+        if (hextext::isWhiteSpace(static_cast<unsigned char>(input[at]))) {
             return {{},
                     0,
                     u"white space inside the ciphertext text at byte %1; it must be one unbroken run of "
@@ -542,7 +528,7 @@ RunResult decrypt(const Options& options, QByteArray& input, const QString& pass
     if (!writeText(text, options.utf16le, output)) {
         return output.failure();
     }
-    return finished(output);
+    return output.finish();
 }
 
 } // namespace

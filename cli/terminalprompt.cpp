@@ -254,7 +254,7 @@ std::optional<QByteArray> askPasswordOnTerminal()
             const ssize_t got = read(terminal, block, sizeof block);
             if (g_resumes != resumes) {
                 wipeText(line); // typed before the stop, and asked for again
-                line.clear();
+                line.resize(0); // keeps the reservation, unlike clear()
             }
             if (got < 0 && errno == EINTR) {
                 continue;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "textencoding.h"
 
+#include "hextext.h"
 #include "wipe.h"
 
 #include <QStringDecoder>
@@ -210,22 +211,15 @@ QString fromUtf16le(QByteArrayView bytes)
 {
     const qsizetype units = bytes.size() / 2;
     QString text(units, Qt::Uninitialized);
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    QChar* out = text.data();
-    for (qsizetype i = 0; i < units; ++i, in += 2) {
-        out[i] = QChar(static_cast<char16_t>(in[0] | in[1] << 8));
-    }
+    hextext::readImage(reinterpret_cast<const Byte*>(bytes.data()), static_cast<std::size_t>(units),
+                       reinterpret_cast<char16_t*>(text.data()));
     return text;
 }
 
 QByteArray toUtf16le(std::u16string_view text)
 {
     QByteArray bytes(static_cast<qsizetype>(2 * text.size()), Qt::Uninitialized);
-    char* out = bytes.data();
-    for (const char16_t unit : text) {
-        *out++ = static_cast<char>(unit & 0xFF);
-        *out++ = static_cast<char>(unit >> 8);
-    }
+    hextext::writeImage(text, reinterpret_cast<Byte*>(bytes.data()));
     return bytes;
 }
 

@@ -51,6 +51,11 @@ int runWithHeadroom(std::size_t headroom, const std::function<int()>& call)
     if (pid == 0) {
         _exit(limitHeadroom(headroom) ? call() : NoMemoryLimit);
     }
+    return waitForChild(pid);
+}
+
+int waitForChild(int pid) noexcept
+{
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid) {
         return -1;

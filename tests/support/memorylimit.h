@@ -23,6 +23,10 @@ inline constexpr int NoMemoryLimit = 23;
 // what it holds. False when the limit could not be set.
 [[nodiscard]] bool limitHeadroom(std::size_t headroom) noexcept;
 
+// Waits for the child pid (a failed fork's -1 included) and returns what runWithHeadroom returns for it:
+// its exit status, minus the signal that ended it, or -1 when there is no such child.
+[[nodiscard]] int waitForChild(int pid) noexcept;
+
 // What runWithHeadroom's result says when it is none of the call's own: "NO LIMIT", "SIGNAL n", "EXIT n".
 [[nodiscard]] std::string describeChildEnd(int result);
 

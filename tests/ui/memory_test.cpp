@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,11 +51,7 @@ int runProbe(const char* command, std::size_t headroom)
         execl(ZENTRAX_PRESS_PROBE, ZENTRAX_PRESS_PROBE, command, room.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    return waitForChild(pid);
 }
 
 void expectKeptUntilRoomEnough(const char* command)
