@@ -3,6 +3,7 @@
 // screen, with the address space allowed to grow by HEADROOM bytes beyond what the window holds once it
 // shows a text of 1 Mi code units (or its ciphertext). Ends with the outcome as its exit status
 // (pressoutcome.h). A program of its own, since Qt's painting threads do not survive a fork.
+#include "engine.h"
 #include "frmmain.h"
 #include "guithreadpainting.h"
 #include "memorylimit.h"
@@ -88,6 +89,7 @@ int press(bool encrypting, std::size_t headroom)
 
 int main(int argc, char** argv)
 {
+    engine::exitIfRefused(argv[0]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     paintOnTheGuiThreadOnly(); // as the program does
