@@ -16,10 +16,7 @@ extern const Palette16 WindowsPalette;
 // The icon as an .ico file: a 32 x 32 and a 16 x 16 image, 4 bits a pixel.
 [[nodiscard]] QByteArray iconFile();
 
-// The sizes the icon comes in as PNG files, in pixels: the desktop's usual icon-theme sizes.
-inline constexpr int IconSizes[] = {16, 32, 48, 64, 128, 256};
-
-// The icon at size x size pixels (one of IconSizes), in full colour with alpha, for platforms and
+// The icon at size x size pixels (one of zentrax::assets::IconSizes, the program's list in assets.h), in full colour with alpha, for platforms and
 // desktops that take PNG icons. Every size is the same design with its edges on whole pixels: 16 and 32
 // are the palette images themselves, 48 has a layout of its own, and the larger sizes are the 32-pixel
 // layout at a whole-number scale with the wave drawn as a smooth stroke.

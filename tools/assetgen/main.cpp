@@ -3,6 +3,7 @@
 //   assetgen OUTPUT_FOLDER [--preview PREVIEW_FOLDER]
 // With --preview it also writes enlarged PNG copies of what it wrote, to look at (nearest-neighbour,
 // so every pixel shows).
+#include "assets.h"
 #include "icon.h"
 #include "jpegwriter.h"
 #include "lettering.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
     std::printf("font: %s\n", qPrintable(fontFamilyInUse()));
 
     bool ok = writeFile(out.filePath(QStringLiteral("zentrax.ico")), iconFile());
-    for (const int size : IconSizes)
+    for (const int size : zentrax::assets::IconSizes)
         ok = saveImage(iconImage(size), out.filePath(QStringLiteral("zentrax-%1.png").arg(size))) && ok;
     for (const Picture& picture : pictures()) {
         const QImage single = picture.draw(1);
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
     }
     if (!previews.isEmpty()) {
         // Every icon size blown up to 256 pixels or more, whole pixels kept, to check each edge is sharp.
-        for (const int size : IconSizes) {
+        for (const int size : zentrax::assets::IconSizes) {
             const QString preview = QDir(previews).filePath(QStringLiteral("zentrax-%1.png").arg(size));
             ok = saveImage(enlarged(QImage(out.filePath(QStringLiteral("zentrax-%1.png").arg(size))),
                                     std::max(1, 256 / size)),
