@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian or Ubuntu packages the build and the tests need, skipping those already there.
-# Uses sudo when not run as root. Optional packages (the fuzzing compiler) are installed when the
-# distribution has them and skipped otherwise.
+# Installs the Debian or Ubuntu packages a task needs, skipping those already there. Uses sudo when not
+# run as root.
+#   install-deps.sh window    what building and starting the window needs, and nothing more
+#   install-deps.sh [all]     that and everything the tests, the benchmarks and the browser edition need
+# Optional packages (the fuzzing compiler) are installed when the distribution has them and skipped
+# otherwise.
 set -euo pipefail
 
-# libssl-dev serves the engine benchmark alone (OpenSSL as its yardstick); the program never links it.
-required=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libssl-dev fonts-dejavu-core desktop-file-utils appstream man-db lintian dpkg-dev xvfb openbox xdotool x11-utils)
+task="${1:-all}"
+
+# The window and zentrax-cli: the compiler, Qt and the font the window draws its captions with.
+window=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core)
+# Everything else the test command runs. libssl-dev serves the engine benchmark alone (OpenSSL as its
+# yardstick); the program never links it. emscripten, chromium and its driver build the browser edition
+# and drive its page.
+tests=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev desktop-file-utils appstream man-db lintian dpkg-dev
+       xvfb openbox xdotool x11-utils
+       emscripten chromium chromium-driver python3-selenium)
 optional=(clang libclang-rt-dev)
+
+case "$task" in
+    window) required=("${window[@]}"); optional=() ;;
+    all) required=("${window[@]}" "${tests[@]}") ;;
+    *) echo "usage: $0 [window|all]" >&2; exit 2 ;;
+esac
 
 missing() {
     local pkg

@@ -8,10 +8,11 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" all
 
 echo "== normal build"
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release
+# The tests and benchmarks named on, since the window's run command configures this folder without them.
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DZENTRAX_BUILD_TESTS=ON -DZENTRAX_BUILD_BENCH=ON
 cmake --build "$top/build" -j"$jobs"
 ctest --test-dir "$top/build" -j"$jobs" --output-on-failure
 
