@@ -51,7 +51,7 @@ bool onPath(benchmark::State& state, engine::Path path)
     std::string reason = "path ";
     reason += engine::pathName(path);
     reason += ": ";
-    reason += engine::missing(path);
+    reason += engine::whyNotOffered(path);
     state.SkipWithError(reason.c_str());
     return false;
 }

@@ -333,7 +333,7 @@ void AES::gkey(std::int32_t nb, std::int32_t nk, const ByteArray& KEY)
 // round-key word; the final round substitutes without mixing. The checks at the top prove every
 // index below in range (lanes index 256-entry tables, source columns stay below Nb, the key position
 // below Nb * (Nr + 1) <= 120), so the loops carry no bounds tests of their own.
-template <bool Forward> void AES::transformBlock(ByteArray& buff) const
+template <bool Forward> void AES::transformBlock(engine::Path path, ByteArray& buff) const
 {
     if (Nb < 0 || Nb > 8 || Nr < 0 || (Nr + 1) * Nb > 120) {
         fail(ErrorNumber::SubscriptOutOfRange);
@@ -351,7 +351,7 @@ template <bool Forward> void AES::transformBlock(ByteArray& buff) const
     case 7:
         return transformColumns<Forward, 7>(buff.data());
     case 8:
-        return transformBlocks<Forward>(buff.data(), buff.data(), 1);
+        return transformBlocks<Forward>(path, buff.data(), buff.data(), 1);
     default:
         return; // no key state yet: Nb is 0 and there is nothing to transform
     }
@@ -395,25 +395,17 @@ template <bool Forward, std::size_t NB> void AES::transformColumns(Byte* block) 
     secureWipe(b.data(), sizeof(b));
 }
 
-template <bool Forward>
-void AES::runVariant(const rijndael256::Variant& variant, const Byte* in, Byte* out, std::size_t count) const
-{
-    if constexpr (Forward) {
-        variant.encrypt(EncKeySchedule.data(), Nr, in, out, count);
-    } else {
-        variant.decrypt(DecKeySchedule.data(), Nr, in, out, count);
-    }
-}
-
 // The one place a 256-bit block's path is chosen. The processor's AES instructions take the whole run of
 // blocks in one call; the tables take one block at a time, in place, since they read a whole block
 // before they write it. Other block lengths (Nb 4 to 7, or 0 before any key) go through a 32-byte block
 // buffer, as Encrypt and Decrypt would on a buffer of their own.
-template <bool Forward> void AES::transformBlocks(const Byte* in, Byte* out, std::size_t count) const
+template <bool Forward> void AES::transformBlocks(engine::Path path, const Byte* in, Byte* out, std::size_t count) const
 {
     if (Nb == 8) {
-        if (const rijndael256::Variant* variant = rijndael256::activeVariant()) {
-            return runVariant<Forward>(*variant, in, out, count);
+        const rijndael256::Variant& variant = rijndael256::variantOf(path);
+        if (const rijndael256::BlocksFunction blocks =
+                Forward ? variant.transforms.encrypt : variant.transforms.decrypt) {
+            return blocks(Forward ? EncKeySchedule.data() : DecKeySchedule.data(), Nr, in, out, count);
         }
         if (in != out && count > 0) {
             std::memcpy(out, in, 32 * count);
@@ -426,19 +418,19 @@ template <bool Forward> void AES::transformBlocks(const Byte* in, Byte* out, std
     ByteArray blockBuffer = ByteArray::zeroed(32);
     for (std::size_t offset = 0; offset < 32 * count; offset += 32) {
         std::memcpy(blockBuffer.data(), in + offset, 32);
-        transformBlock<Forward>(blockBuffer);
+        transformBlock<Forward>(path, blockBuffer);
         std::memcpy(out + offset, blockBuffer.data(), 32);
     }
 }
 
 void AES::Encrypt(ByteArray& buff) const
 {
-    transformBlock<true>(buff);
+    transformBlock<true>(engine::activePath(), buff);
 }
 
 void AES::Decrypt(ByteArray& buff) const
 {
-    transformBlock<false>(buff);
+    transformBlock<false>(engine::activePath(), buff);
 }
 
 bool AES::HasBounds(const ByteArray& array) noexcept
@@ -473,7 +465,7 @@ void AES::EncryptBlocks(std::span<Byte> blocks) const
     if (blocks.size() % 32 != 0) {
         fail(ErrorNumber::SubscriptOutOfRange);
     }
-    transformBlocks<true>(blocks.data(), blocks.data(), blocks.size() / 32);
+    transformBlocks<true>(engine::activePath(), blocks.data(), blocks.data(), blocks.size() / 32);
 }
 
 void AES::DecryptBlocks(std::span<Byte> blocks) const
@@ -481,7 +473,7 @@ void AES::DecryptBlocks(std::span<Byte> blocks) const
     if (blocks.size() % 32 != 0) {
         fail(ErrorNumber::SubscriptOutOfRange);
     }
-    transformBlocks<false>(blocks.data(), blocks.data(), blocks.size() / 32);
+    transformBlocks<false>(engine::activePath(), blocks.data(), blocks.data(), blocks.size() / 32);
 }
 
 // Implementation notes: the framed message.
@@ -500,18 +492,19 @@ void AES::EncryptPiece(std::span<const Byte> bytMessage, std::size_t offset, std
     // Blocks 1 to the last before the fill hold message bytes as they stand (framed byte k is message
     // byte k - 4), so they are encrypted straight from the message into out; only the blocks at the two
     // ends, which hold the prefix and the fill, are framed in out first.
+    const engine::Path path = engine::activePath();
     const std::size_t end = offset + out.size();
     const std::size_t innerBegin = std::clamp<std::size_t>(32, offset, end);
     const std::size_t innerEnd = std::clamp((MessageOffset + bytMessage.size()) / 32 * 32, innerBegin, end);
     const auto frameAndEncrypt = [&](std::size_t from, std::size_t to) {
         const std::span<Byte> blocks = out.subspan(from - offset, to - from);
         frame(bytMessage, from, blocks);
-        EncryptBlocks(blocks);
+        transformBlocks<true>(path, blocks.data(), blocks.data(), blocks.size() / 32);
     };
     frameAndEncrypt(offset, innerBegin);
     if (innerEnd > innerBegin) {
-        transformBlocks<true>(bytMessage.data() + (innerBegin - MessageOffset), out.data() + (innerBegin - offset),
-                              (innerEnd - innerBegin) / 32);
+        transformBlocks<true>(path, bytMessage.data() + (innerBegin - MessageOffset),
+                              out.data() + (innerBegin - offset), (innerEnd - innerBegin) / 32);
     }
     frameAndEncrypt(innerEnd, end);
 }
@@ -579,9 +572,10 @@ ByteArray AES::DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword)
         // The first block says how many of the bytes after its prefix are the message; those are
         // decrypted straight into the result, the blocks after them not at all, so no decrypted framed
         // message is ever held whole. Only the blocks at the two ends pass through a buffer of their own.
+        const engine::Path path = engine::activePath();
         std::array<Byte, 32> block{};
         const ScopedWipe wipeBlock(block);
-        transformBlocks<false>(bytIn.data(), block.data(), 1);
+        transformBlocks<false>(path, bytIn.data(), block.data(), 1);
         const std::size_t length = declaredLength(block, bytIn.size());
         if (length == 0) {
             return {};
@@ -592,9 +586,9 @@ ByteArray AES::DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword)
         if (length > InFirst) {
             const std::size_t wholeBlocks = (length - InFirst) / 32; // blocks 1 to wholeBlocks: message bytes only
             const std::size_t rest = (length - InFirst) % 32;
-            transformBlocks<false>(bytIn.data() + 32, message.data() + InFirst, wholeBlocks);
+            transformBlocks<false>(path, bytIn.data() + 32, message.data() + InFirst, wholeBlocks);
             if (rest > 0) {
-                transformBlocks<false>(bytIn.data() + 32 * (wholeBlocks + 1), block.data(), 1);
+                transformBlocks<false>(path, bytIn.data() + 32 * (wholeBlocks + 1), block.data(), 1);
                 std::memcpy(message.data() + InFirst + 32 * wholeBlocks, block.data(), rest);
             }
         }
@@ -604,7 +598,7 @@ ByteArray AES::DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword)
     }
 }
 
-bool rijndael256::agreesWithTables(const Variant& variant) noexcept
+bool AES::agreesWithTables(engine::Path path) noexcept
 {
     try {
         constexpr std::size_t Blocks = 19;
@@ -618,16 +612,14 @@ bool rijndael256::agreesWithTables(const Variant& variant) noexcept
         }
         AES aes;
         aes.prepareKey(key.bytes());
-        ByteArray expected = plain;
-        for (std::size_t offset = 0; offset < expected.size(); offset += 32) {
-            aes.transformColumns<true, 8>(expected.data() + offset);
-        }
+        ByteArray expected = ByteArray::zeroed(plain.size());
+        aes.transformBlocks<true>(engine::Path::Table, plain.data(), expected.data(), Blocks);
         ByteArray actual = ByteArray::zeroed(plain.size());
-        aes.runVariant<true>(variant, plain.data(), actual.data(), Blocks);
+        aes.transformBlocks<true>(path, plain.data(), actual.data(), Blocks);
         if (actual != expected) {
             return false;
         }
-        aes.runVariant<false>(variant, actual.data(), actual.data(), Blocks);
+        aes.transformBlocks<false>(path, actual.data(), actual.data(), Blocks);
         return actual == plain;
     } catch (...) {
         return false;

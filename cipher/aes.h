@@ -5,17 +5,13 @@
 #pragma once
 
 #include "bytearray.h"
+#include "engine.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 
 namespace zentrax {
-
-namespace rijndael256 {
-struct Variant;
-[[nodiscard]] bool agreesWithTables(const Variant& variant) noexcept;
-} // namespace rijndael256
 
 class AES
 {
@@ -88,9 +84,16 @@ public:
     // (its bytes 0 to 3, signed little-endian), or 0 when that lies outside 1 to total - 4.
     [[nodiscard]] static std::size_t declaredLength(std::span<const Byte> firstBlock, std::size_t total) noexcept;
 
+    // The check the engine runs on a path before it offers it: on a fixed key and a run of blocks that
+    // fills every position of the variants' groups (19 blocks: two groups of eight, a pair and one alone),
+    // encryption on path gives the bytes of the table-driven rounds and decryption on it brings the
+    // blocks back. A processor, or an emulator, that computes an instruction wrongly fails here instead
+    // of writing wrong ciphertext. The processor must have path's instructions (processor.h). Runs on
+    // path alone, never on the active path, so the engine's start-up can call it. False on any difference.
+    [[nodiscard]] static bool agreesWithTables(engine::Path path) noexcept;
+
 private:
     friend class AESProbe; // lets the tests reach the private operations
-    friend bool rijndael256::agreesWithTables(const rijndael256::Variant& variant) noexcept;
 
     // Word and byte operations. Shift counts outside 0 to 31 (words) or 0 to 7 (bytes), and rotation
     // counts outside 1 to 31 or 1 to 7, throw RuntimeError(Overflow).
@@ -119,12 +122,11 @@ private:
     [[nodiscard]] static bool HasBounds(const ByteArray& array) noexcept;
     // Writes bytes offset to offset + out.size() - 1 of the framed message of bytMessage to out.
     static void frame(std::span<const Byte> bytMessage, std::size_t offset, std::span<Byte> out) noexcept;
-    template <bool Forward> void transformBlock(ByteArray& buff) const;
+    // The transforms run on the path they are given; only the public calls above ask for the active one.
+    template <bool Forward> void transformBlock(engine::Path path, ByteArray& buff) const;
     // Transforms count 32-byte blocks from in to out (the same place, or ranges that do not overlap)
     // under the key state of the last gkey(); for the framing, whose blocks are 256 bits (Nb = 8).
-    template <bool Forward> void transformBlocks(const Byte* in, Byte* out, std::size_t count) const;
-    template <bool Forward>
-    void runVariant(const rijndael256::Variant& variant, const Byte* in, Byte* out, std::size_t count) const;
+    template <bool Forward> void transformBlocks(engine::Path path, const Byte* in, Byte* out, std::size_t count) const;
     template <bool Forward, std::size_t NB> void transformColumns(Byte* block) const;
 
     // clang-format off

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine.h"
 
+#include "aes.h"
+#include "processor.h"
 #include "rijndael256.h"
 
 #include <array>
@@ -8,74 +10,68 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(ZENTRAX_ENGINE_X86)
-#include <cpuid.h>
+namespace zentrax {
+namespace rijndael256 {
+
+#if !defined(ZENTRAX_X86_64)
+// This build leaves the x86-64 variant files out (CMakeLists.txt); their paths keep their rows, and no
+// processor has them.
+constexpr std::string_view NotBuilt = "this build has AES-instruction code for x86-64 processors only";
+constinit const Variant AesNi = {.name = "aesni", .needs = &processor::Features::aesni, .whenLacking = NotBuilt};
+constinit const Variant Vaes = {.name = "vaes", .needs = &processor::Features::vaes, .whenLacking = NotBuilt};
 #endif
 
-namespace zentrax {
+namespace {
+
+// The table-driven rounds of the class AES: every processor has them.
+constexpr Variant Tables = {.name = "table"};
+
+// The table of paths. Entry i: the row of the path whose value is i. A new path is one file that
+// exports its row, its name in engine::Path (in order of speed, slowest first), and one line here.
+constexpr std::array<const Variant*, engine::AllPaths.size()> Rows = {&Tables, &AesNi, &Vaes};
+static_assert(static_cast<int>(engine::Path::Table) == 0 && static_cast<int>(engine::Path::AesNi) == 1 &&
+              static_cast<int>(engine::Path::Vaes) == 2);
+
+} // namespace
+
+const Variant& variantOf(engine::Path path) noexcept
+{
+    return *Rows[static_cast<std::size_t>(path)];
+}
+
+} // namespace rijndael256
+
 namespace engine {
 namespace {
 
-// What the processor says it has, and whether each variant then passed its check against the tables.
-struct Processor
+bool processorHas(const rijndael256::Variant& row) noexcept
 {
-    bool aesni = false;      // AES-NI, SSSE3, SSE4.1
-    bool vaes = false;       // VAES and AVX2, with the registers' upper halves saved by the system
-    bool aesniExact = false; // the aesni variant gave the tables' bytes (rijndael256::agreesWithTables)
-    bool vaesExact = false;  // the vaes variant did
-};
-
-#if defined(ZENTRAX_ENGINE_X86)
-Processor readProcessor() noexcept
-{
-    Processor processor;
-    unsigned a = 0;
-    unsigned b = 0;
-    unsigned c = 0;
-    unsigned d = 0;
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
-        return processor;
-    }
-    processor.aesni = (c & bit_AES) != 0 && (c & bit_SSSE3) != 0 && (c & bit_SSE4_1) != 0;
-    // 256-bit registers are usable only when the system saves them (XCR0 bits 1 and 2) on a switch.
-    if (!processor.aesni || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
-        return processor;
-    }
-    unsigned xcr0 = 0;
-    unsigned xcr0High = 0;
-    __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
-    if ((xcr0 & 0x6) != 0x6 || __get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) {
-        return processor;
-    }
-    processor.vaes = (b & bit_AVX2) != 0 && (c & bit_VAES) != 0;
-    return processor;
+    return row.needs == nullptr || processor::reported().*row.needs;
 }
 
-Processor checkedProcessor() noexcept
+// Entry i: whether the path whose value is i passed the start-up check. The check runs once, on the
+// paths the processor has, through AES::agreesWithTables, which runs the path it is given and never
+// the active one, so nothing here can come back to this start-up.
+const std::array<bool, AllPaths.size()>& passedStartCheck() noexcept
 {
-    Processor processor = readProcessor();
-    processor.aesniExact = processor.aesni && rijndael256::agreesWithTables(rijndael256::AesNi);
-    processor.vaesExact = processor.vaes && rijndael256::agreesWithTables(rijndael256::Vaes);
-    return processor;
-}
-#else
-Processor checkedProcessor() noexcept
-{
-    return {};
-}
-#endif
-
-const Processor& processor() noexcept
-{
-    static const Processor features = checkedProcessor();
-    return features;
+    static const std::array<bool, AllPaths.size()> passed = [] {
+        std::array<bool, AllPaths.size()> result{};
+        for (const Path path : AllPaths) {
+            const rijndael256::Variant& row = rijndael256::variantOf(path);
+            result[static_cast<std::size_t>(path)] =
+                row.transforms.encrypt == nullptr || (processorHas(row) && AES::agreesWithTables(path));
+        }
+        return result;
+    }();
+    return passed;
 }
 
+// The paths stand in engine::Path slowest first; the table path is always offered.
 Path fastestOffered() noexcept
 {
-    for (const Path path : {Path::Vaes, Path::AesNi}) {
-        if (offered(path)) {
-            return path;
+    for (auto path = AllPaths.rbegin(); path != AllPaths.rend(); ++path) {
+        if (offered(*path)) {
+            return *path;
         }
     }
     return Path::Table;
@@ -86,6 +82,17 @@ struct Choice
     Path path = Path::Table;
     std::string refusal;
 };
+
+// The names of every path, as a refusal lists them: "table, aesni or vaes".
+std::string pathNames()
+{
+    std::string names;
+    for (std::size_t i = 0; i < AllPaths.size(); ++i) {
+        names += i == 0 ? "" : i + 1 == AllPaths.size() ? " or " : ", ";
+        names += pathName(AllPaths[i]);
+    }
+    return names;
+}
 
 Choice chooseAtStart()
 {
@@ -99,10 +106,10 @@ Choice chooseAtStart()
             if (offered(path)) {
                 return {path, {}};
             }
-            return {fastestOffered(), setting + std::string(missing(path))};
+            return {fastestOffered(), setting + std::string(whyNotOffered(path))};
         }
     }
-    return {fastestOffered(), setting + "not a path of this engine (table, aesni or vaes)"};
+    return {fastestOffered(), setting + "not a path of this engine (" + pathNames() + ")"};
 }
 
 const Choice& startChoice()
@@ -121,51 +128,27 @@ std::atomic<Path>& activeSlot() noexcept
 
 std::string_view pathName(Path path) noexcept
 {
-    // Entry i: the name of the path whose value is i.
-    constexpr std::array<std::string_view, 3> Names = {"table", "aesni", "vaes"};
-    static_assert(static_cast<int>(Path::Table) == 0 && static_cast<int>(Path::AesNi) == 1 &&
-                  static_cast<int>(Path::Vaes) == 2);
-    return Names[static_cast<std::size_t>(path)];
+    return rijndael256::variantOf(path).name;
 }
 
 bool offered(Path path) noexcept
 {
-    return missing(path).empty();
+    return whyNotOffered(path).empty();
 }
 
 bool failedStartCheck(Path path) noexcept
 {
-    switch (path) {
-    case Path::AesNi:
-        return processor().aesni && !processor().aesniExact;
-    case Path::Vaes:
-        return processor().vaes && !processor().vaesExact;
-    case Path::Table:
-        break;
-    }
-    return false;
+    return processorHas(rijndael256::variantOf(path)) && !passedStartCheck()[static_cast<std::size_t>(path)];
 }
 
-std::string_view missing(Path path) noexcept
+std::string_view whyNotOffered(Path path) noexcept
 {
-#if !defined(ZENTRAX_ENGINE_X86)
-    if (path != Path::Table) {
-        return "this build has AES-instruction code for x86-64 processors only";
+    const rijndael256::Variant& row = rijndael256::variantOf(path);
+    if (!processorHas(row)) {
+        return row.whenLacking;
     }
-#endif
-    switch (path) {
-    case Path::AesNi:
-        if (!processor().aesni) {
-            return "this processor lacks AES-NI with SSSE3 and SSE4.1";
-        }
-        return processor().aesniExact ? "" : "this processor's AES-NI gave wrong bytes in the engine's start-up check";
-    case Path::Vaes:
-        if (!processor().vaes) {
-            return "this processor lacks VAES with AVX2";
-        }
-        return processor().vaesExact ? "" : "this processor's VAES gave wrong bytes in the engine's start-up check";
-    case Path::Table:
-        break;
+    if (!passedStartCheck()[static_cast<std::size_t>(path)]) {
+        return row.whenFailing;
     }
     return "";
 }
@@ -200,23 +183,4 @@ void exitIfRefused(std::string_view program)
 }
 
 } // namespace engine
-
-namespace rijndael256 {
-
-const Variant* activeVariant() noexcept
-{
-#if defined(ZENTRAX_ENGINE_X86)
-    switch (engine::activePath()) {
-    case engine::Path::AesNi:
-        return &AesNi;
-    case engine::Path::Vaes:
-        return &Vaes;
-    case engine::Path::Table:
-        break;
-    }
-#endif
-    return nullptr;
-}
-
-} // namespace rijndael256
 } // namespace zentrax

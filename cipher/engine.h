@@ -12,6 +12,7 @@
 
 namespace zentrax::engine {
 
+// In order of speed, slowest first: the engine starts on the fastest one offered.
 enum class Path
 {
     Table, // the table-driven rounds of the class AES: every processor
@@ -28,13 +29,13 @@ inline constexpr std::array AllPaths = {Path::Table, Path::AesNi, Path::Vaes};
 [[nodiscard]] bool offered(Path path) noexcept;
 
 // True when the processor has the path's instructions but the path gave other bytes than the tables
-// in the check the engine runs before it offers a path (a faulty processor or emulator, or a faulty
-// variant). Such a path is not offered.
+// in the check the engine runs before it offers a path (AES::agreesWithTables: a faulty processor or
+// emulator, or a faulty variant). Such a path is not offered.
 [[nodiscard]] bool failedStartCheck(Path path) noexcept;
 
 // Why the path is not offered, as the end of a sentence ("this processor lacks VAES with AVX2");
 // empty when it is offered.
-[[nodiscard]] std::string_view missing(Path path) noexcept;
+[[nodiscard]] std::string_view whyNotOffered(Path path) noexcept;
 
 // The path 256-bit blocks run on now, in every AES object of the process.
 [[nodiscard]] Path activePath() noexcept;

@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The hardware variants of the engine's 256-bit block transforms (Nb = 8): the contract every variant
-// keeps, the byte patterns that build the 8-column round from 128-bit AES round instructions, and the
-// hook through which the class AES reaches the variant the process runs on. Internal to the engine.
+// The engine's paths as rows of one table (engine.cpp): each hardware variant file exports its row, the
+// contract every variant's block transforms keep, and the byte patterns that build the 8-column round
+// from 128-bit AES round instructions. Internal to the engine.
 #pragma once
 
+#include "aes.h"
 #include "bytearray.h"
+#include "engine.h"
+#include "processor.h"
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 namespace zentrax::rijndael256 {
-
-using Word = std::uint32_t;
 
 // Transforms count 32-byte blocks, read from in and written to out, through rounds rounds. in and out
 // may be the same place; otherwise the two ranges must not overlap. keys holds 8 * (rounds + 1) words,
@@ -21,27 +22,40 @@ using Word = std::uint32_t;
 // EncKeySchedule for encryption, DecKeySchedule (the equivalent inverse cipher's) for decryption.
 // A variant must give the bytes of the table-driven rounds, touch no memory and take no branch that
 // depends on a key, state or data byte, and never fail.
-using BlocksFunction = void (*)(const Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept;
+using BlocksFunction = void (*)(const AES::Word* keys, int rounds, const Byte* in, Byte* out,
+                                std::size_t count) noexcept;
 
+// The 256-bit block transforms of a path, one a direction.
+struct Transforms
+{
+    BlocksFunction encrypt = nullptr;
+    BlocksFunction decrypt = nullptr;
+};
+
+// One row of the table of paths: everything the engine knows of a path. Rows are filled by designated
+// initialisers, so a field a row leaves out is null and means "as on the table path".
 struct Variant
 {
-    BlocksFunction encrypt;
-    BlocksFunction decrypt;
+    std::string_view name{}; // as ZENTRAX_ENGINE spells it
+    // The feature the processor must report for the path to run (processor.h); null: every processor.
+    bool processor::Features::*needs = nullptr;
+    // The ends of the sentences saying why the path is not offered: the processor lacks that feature, or
+    // the path gave other bytes than the tables in the engine's start-up check.
+    std::string_view whenLacking{};
+    std::string_view whenFailing{};
+    // Null on the table path, whose rounds are the AES object's own.
+    Transforms transforms{};
 };
 
 // One variant per file, each compiled only for the processors it is written for (see CMakeLists.txt).
 extern const Variant AesNi; // 128-bit AES-NI with SSSE3 and SSE4.1: rijndael256_aesni.cpp
 extern const Variant Vaes;  // 256-bit VAES with AVX2: rijndael256_vaes.cpp
 
-// The check a variant passes before the engine offers it: on a fixed key and a run of blocks that fills
-// every position of its groups (19 blocks: two groups of eight, a pair and one alone), encryption gives
-// the bytes of the table-driven rounds and decryption brings the blocks back. A processor, or an
-// emulator, that computes an instruction wrongly fails here instead of writing wrong ciphertext.
-// Defined beside the table-driven rounds (aes.cpp); false on any difference.
-[[nodiscard]] bool agreesWithTables(const Variant& variant) noexcept;
+// The row of path. Plain data, built before the program runs: asking it starts nothing.
+[[nodiscard]] const Variant& variantOf(engine::Path path) noexcept;
 
 // A variant's unit of work: blocks blocks at once, in flight together, from in to out.
-using GroupFunction = void (*)(const Word* keys, int rounds, const Byte* in, Byte* out) noexcept;
+using GroupFunction = void (*)(const AES::Word* keys, int rounds, const Byte* in, Byte* out) noexcept;
 struct Group
 {
     std::size_t blocks;
@@ -50,8 +64,8 @@ struct Group
 
 // Runs count blocks through groups, in the order given, as many of each as fit; the last group takes
 // one block, so every block is run.
-inline void runInGroups(std::initializer_list<Group> groups, const Word* keys, int rounds, const Byte* in, Byte* out,
-                        std::size_t count) noexcept
+inline void runInGroups(std::initializer_list<Group> groups, const AES::Word* keys, int rounds, const Byte* in,
+                        Byte* out, std::size_t count) noexcept
 {
     std::size_t done = 0;
     for (const Group& group : groups) {
@@ -60,10 +74,6 @@ inline void runInGroups(std::initializer_list<Group> groups, const Word* keys, i
         }
     }
 }
-
-// The variant the process runs the 256-bit blocks on, or nullptr for the table-driven rounds. Chosen
-// once (engine.cpp); tests and benchmarks may switch it with engine::usePath.
-[[nodiscard]] const Variant* activeVariant() noexcept;
 
 // Implementation notes: the 8-column round from two 4-column rounds.
 // An AES round instruction works on a 128-bit half of the state (4 columns): it shifts row r by r

@@ -40,7 +40,7 @@ template <bool Forward> struct HalfRound
 // One 8-column round on each of Blocks blocks, the blocks interleaved so the AES unit never waits on one.
 template <bool Forward, bool Last, std::size_t Blocks>
 ZENTRAX_AESNI_TARGET inline void roundOfGroup(__m128i (&lo)[Blocks], __m128i (&hi)[Blocks], __m128i mask,
-                                              __m128i shuffle, const Word* key)
+                                              __m128i shuffle, const AES::Word* key)
 {
     const __m128i keyLo = load(key);
     const __m128i keyHi = load(key + 4);
@@ -54,7 +54,7 @@ ZENTRAX_AESNI_TARGET inline void roundOfGroup(__m128i (&lo)[Blocks], __m128i (&h
 }
 
 template <bool Forward, std::size_t Blocks>
-ZENTRAX_AESNI_TARGET void transformGroup(const Word* keys, int rounds, const Byte* in, Byte* out) noexcept
+ZENTRAX_AESNI_TARGET void transformGroup(const AES::Word* keys, int rounds, const Byte* in, Byte* out) noexcept
 {
     static constexpr auto MaskBytes = halfMask(Forward);
     static constexpr auto ShuffleBytes = gatherShuffle(Forward);
@@ -82,7 +82,7 @@ ZENTRAX_AESNI_TARGET void transformGroup(const Word* keys, int rounds, const Byt
 }
 
 template <bool Forward>
-void transformBlocks(const Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
+void transformBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
 {
     runInGroups({{InFlight, transformGroup<Forward, InFlight>}, {1, transformGroup<Forward, 1>}}, keys, rounds, in, out,
                 count);
@@ -92,6 +92,10 @@ void transformBlocks(const Word* keys, int rounds, const Byte* in, Byte* out, st
 
 } // namespace
 
-const Variant AesNi = {transformBlocks<true>, transformBlocks<false>};
+const Variant AesNi = {.name = "aesni",
+                       .needs = &processor::Features::aesni,
+                       .whenLacking = "this processor lacks AES-NI with SSSE3 and SSE4.1",
+                       .whenFailing = "this processor's AES-NI gave wrong bytes in the engine's start-up check",
+                       .transforms = {.encrypt = transformBlocks<true>, .decrypt = transformBlocks<false>}};
 
 } // namespace zentrax::rijndael256

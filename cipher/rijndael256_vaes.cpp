@@ -52,7 +52,7 @@ template <bool Forward, bool Last> ZENTRAX_VAES_TARGET inline __m256i aesRound(_
 }
 
 template <bool Forward, bool Last, std::size_t Pairs>
-ZENTRAX_VAES_TARGET inline void pairRound(Pair (&pairs)[Pairs], __m256i mask, __m256i shuffle, const Word* key)
+ZENTRAX_VAES_TARGET inline void pairRound(Pair (&pairs)[Pairs], __m256i mask, __m256i shuffle, const AES::Word* key)
 {
     const __m256i keyLo = bothLanes(key);
     const __m256i keyHi = bothLanes(key + 4);
@@ -67,7 +67,7 @@ ZENTRAX_VAES_TARGET inline void pairRound(Pair (&pairs)[Pairs], __m256i mask, __
 
 // Transforms Blocks blocks (1 to InFlight) at once, in (Blocks + 1) / 2 pairs.
 template <bool Forward, std::size_t Blocks>
-ZENTRAX_VAES_TARGET void transformGroup(const Word* keys, int rounds, const Byte* in, Byte* out) noexcept
+ZENTRAX_VAES_TARGET void transformGroup(const AES::Word* keys, int rounds, const Byte* in, Byte* out) noexcept
 {
     constexpr std::size_t Pairs = (Blocks + 1) / 2;
     static constexpr auto MaskBytes = halfMask(Forward);
@@ -96,7 +96,7 @@ ZENTRAX_VAES_TARGET void transformGroup(const Word* keys, int rounds, const Byte
 }
 
 template <bool Forward>
-ZENTRAX_VAES_TARGET void transformBlocks(const Word* keys, int rounds, const Byte* in, Byte* out,
+ZENTRAX_VAES_TARGET void transformBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out,
                                          std::size_t count) noexcept
 {
     runInGroups({{InFlight, transformGroup<Forward, InFlight>},
@@ -111,6 +111,10 @@ ZENTRAX_VAES_TARGET void transformBlocks(const Word* keys, int rounds, const Byt
 
 } // namespace
 
-const Variant Vaes = {transformBlocks<true>, transformBlocks<false>};
+const Variant Vaes = {.name = "vaes",
+                      .needs = &processor::Features::vaes,
+                      .whenLacking = "this processor lacks VAES with AVX2",
+                      .whenFailing = "this processor's VAES gave wrong bytes in the engine's start-up check",
+                      .transforms = {.encrypt = transformBlocks<true>, .decrypt = transformBlocks<false>}};
 
 } // namespace zentrax::rijndael256

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "hexkernels.h"
 
+#include "processor.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define ZENTRAX_HEX_AVX2 1
+#if defined(ZENTRAX_X86_64)
 #include <immintrin.h>
 #endif
 
@@ -68,7 +69,7 @@ template <typename Digit> std::size_t portableFrom(const Digit* in, std::size_t 
 constexpr Kernels Portable{"portable", portableTo<char16_t>, portableTo<char>, portableFrom<char16_t>,
                            portableFrom<char>};
 
-#ifdef ZENTRAX_HEX_AVX2
+#if defined(ZENTRAX_X86_64)
 
 // Implementation notes: 32 bytes a step. Writing, the two nibbles of each byte index a 16-entry table
 // of digits (vpshufb looks up within each 128-bit lane, so the table sits in both lanes), and the
@@ -199,8 +200,8 @@ Offered findOffered() noexcept
 {
     Offered offered;
     offered.sets[offered.count++] = Portable;
-#ifdef ZENTRAX_HEX_AVX2
-    if (__builtin_cpu_supports("avx2")) {
+#if defined(ZENTRAX_X86_64)
+    if (processor::chosen().avx2) {
         offered.sets[offered.count++] = Avx2;
     }
 #endif

@@ -26,7 +26,8 @@ struct Kernels
     std::size_t (*fromAscii)(const char* in, std::size_t pairs, Byte* out) noexcept;
 };
 
-// The portable set, then every vector set this processor runs, fastest last.
+// The portable set, then every vector set this processor runs, fastest last; the portable set alone when
+// ZENTRAX_ENGINE=table asks for a run as on a processor without vector instructions (processor.h).
 [[nodiscard]] std::span<const Kernels> available() noexcept;
 
 // The set the codec uses: the last of available(), chosen on the first call.

@@ -27,12 +27,18 @@ TEST(Construction, fillsTheConstantTablesAndNothingElse)
 {
     AES aes;
     AESProbe p(aes);
-    for (std::size_t i = 0; i < 31; ++i) {
-        EXPECT_EQ(static_cast<std::uint32_t>(p.ShiftMasks()[i]), (std::uint32_t{2} << i) - 1) << i;
-        EXPECT_EQ(static_cast<std::uint32_t>(p.ShiftPowers()[i]), std::uint32_t{1} << i) << i;
-    }
-    EXPECT_EQ(p.ShiftMasks()[30], 0x7FFFFFFF);
-    EXPECT_EQ(p.ShiftPowers()[30], 0x40000000);
+    // clang-format off
+    constexpr std::array<std::int32_t, 31> Masks = {
+        0x1, 0x3, 0x7, 0xF, 0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF,
+        0xFFFF, 0x1FFFF, 0x3FFFF, 0x7FFFF, 0xFFFFF, 0x1FFFFF, 0x3FFFFF, 0x7FFFFF, 0xFFFFFF, 0x1FFFFFF,
+        0x3FFFFFF, 0x7FFFFFF, 0xFFFFFFF, 0x1FFFFFFF, 0x3FFFFFFF, 0x7FFFFFFF};
+    constexpr std::array<std::int32_t, 31> Powers = {
+        0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000,
+        0x8000, 0x10000, 0x20000, 0x40000, 0x80000, 0x100000, 0x200000, 0x400000, 0x800000, 0x1000000,
+        0x2000000, 0x4000000, 0x8000000, 0x10000000, 0x20000000, 0x40000000};
+    // clang-format on
+    EXPECT_EQ(p.ShiftMasks(), Masks);
+    EXPECT_EQ(p.ShiftPowers(), Powers);
     EXPECT_EQ(p.ByteShiftMasks(), (std::array<Byte, 8>{1, 3, 7, 15, 31, 63, 127, 255}));
     EXPECT_EQ(p.ByteShiftPowers(), (std::array<Byte, 8>{1, 2, 4, 8, 16, 32, 64, 128}));
     EXPECT_EQ(p.InvMixCoefficients(), (std::array<Byte, 4>{0x0B, 0x0D, 0x09, 0x0E}));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "aes.h"
+#include "engine.h"
 
 namespace zentrax {
 
@@ -30,11 +31,11 @@ public:
     Word InvMixColumnWord(Word x) const { return m_aes.InvMixColumnWord(x); }
     void EncryptBlocks(const Byte* in, Byte* out, std::size_t count) const
     {
-        m_aes.transformBlocks<true>(in, out, count);
+        m_aes.transformBlocks<true>(engine::activePath(), in, out, count);
     }
     void DecryptBlocks(const Byte* in, Byte* out, std::size_t count) const
     {
-        m_aes.transformBlocks<false>(in, out, count);
+        m_aes.transformBlocks<false>(engine::activePath(), in, out, count);
     }
 
     const auto& ShiftMasks() const { return m_aes.ShiftMasks; }

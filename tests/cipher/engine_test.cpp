@@ -5,12 +5,14 @@
 #include "aesprobe.h"
 #include "engine.h"
 #include "enginepaths.h"
+#include "rijndael256.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -145,7 +147,23 @@ TEST(EnginePath, startsOnTheForcedPathOrElseTheFastestOffered)
 TEST(EnginePath, everyPathTheProcessorHasPassesTheStartUpCheck)
 {
     for (const engine::Path path : engine::AllPaths) {
-        EXPECT_FALSE(engine::failedStartCheck(path)) << engine::pathName(path) << ": " << engine::missing(path);
+        EXPECT_FALSE(engine::failedStartCheck(path)) << engine::pathName(path) << ": " << engine::whyNotOffered(path);
+    }
+}
+
+// The forced runs of the test programs are skipped, not failed, when the refusal matches the pattern
+// CTest is given (tests/CMakeLists.txt): so only a lack may match it, never a failed start-up check.
+TEST(EnginePath, onlyALackingPathIsRefusedInTheWordsThatSkipAForcedRun)
+{
+    const std::regex lacking(ZENTRAX_LACKING_REFUSAL);
+    for (const engine::Path path : engine::AllPaths) {
+        const rijndael256::Variant& row = rijndael256::variantOf(path);
+        if (row.needs == nullptr) {
+            EXPECT_TRUE(engine::offered(path)) << row.name;
+            continue;
+        }
+        EXPECT_TRUE(std::regex_search(std::string(row.whenLacking), lacking)) << row.name << ": " << row.whenLacking;
+        EXPECT_FALSE(std::regex_search(std::string(row.whenFailing), lacking)) << row.name << ": " << row.whenFailing;
     }
 }
 
@@ -154,7 +172,7 @@ TEST(EnginePath, keepsItsPathWhenAskedForOneTheProcessorLacks)
     EXPECT_TRUE(engine::offered(engine::Path::Table));
     bool lacking = false;
     for (const engine::Path path : engine::AllPaths) {
-        EXPECT_EQ(engine::offered(path), engine::missing(path).empty()) << engine::pathName(path);
+        EXPECT_EQ(engine::offered(path), engine::whyNotOffered(path).empty()) << engine::pathName(path);
         if (!engine::offered(path)) {
             lacking = true;
             const engine::Path before = engine::activePath();

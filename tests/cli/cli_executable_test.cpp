@@ -365,7 +365,7 @@ std::vector<Refusal> refusals()
                             "Hello",
                             {Secret, setting},
                             2,
-                            setting + ": " + std::string(engine::missing(path))});
+                            setting + ": " + std::string(engine::whyNotOffered(path))});
         }
     }
     return rows;

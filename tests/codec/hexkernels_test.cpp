@@ -122,7 +122,8 @@ TEST(HexKernels, theCodecUsesTheLastSetOffered)
     EXPECT_EQ(&hexkernels::chosen(), &hexkernels::available().back());
     EXPECT_STREQ(hexkernels::available().front().name, "portable");
     if (hexkernels::available().size() == 1) {
-        GTEST_SKIP() << "this processor offers no vector set (AVX2), so only the portable loops were tested";
+        GTEST_SKIP() << "no vector set is offered (no AVX2, or ZENTRAX_ENGINE=table), so only the portable loops "
+                        "were tested";
     }
 }
 

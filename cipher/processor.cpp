@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "processor.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#if defined(ZENTRAX_X86_64)
+#include <cpuid.h>
+#endif
+
+namespace zentrax::processor {
+namespace {
+
+#if defined(ZENTRAX_X86_64)
+Features readFeatures() noexcept
+{
+    Features features;
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
+        return features;
+    }
+    features.aesni = (c & bit_AES) != 0 && (c & bit_SSSE3) != 0 && (c & bit_SSE4_1) != 0;
+    // 256-bit registers are usable only when the system saves them (XCR0 bits 1 and 2) on a switch.
+    if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
+        return features;
+    }
+    unsigned xcr0 = 0;
+    unsigned xcr0High = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+    if ((xcr0 & 0x6) != 0x6 || __get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) {
+        return features;
+    }
+    features.avx2 = (b & bit_AVX2) != 0;
+    features.vaes = features.aesni && features.avx2 && (c & bit_VAES) != 0;
+    return features;
+}
+#else
+Features readFeatures() noexcept
+{
+    return {};
+}
+#endif
+
+} // namespace
+
+const Features& reported() noexcept
+{
+    static const Features features = readFeatures();
+    return features;
+}
+
+const Features& chosen() noexcept
+{
+    static const Features features = [] {
+        const char* asked = std::getenv("ZENTRAX_ENGINE");
+        return asked != nullptr && std::string_view(asked) == "table" ? Features{} : reported();
+    }();
+    return features;
+}
+
+} // namespace zentrax::processor
