@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Asking for the password on the terminal with echo off: the one piece of zentrax-cli that is
-// platform code (POSIX termios on /dev/tty; the console API on Windows).
+// platform code (POSIX termios on /dev/tty in terminalprompt_posix.cpp; the console API in
+// terminalprompt_windows.cpp).
 #pragma once
 
 #include <QByteArray>

@@ -67,9 +67,21 @@ bool drain(int fd, std::string& text)
     return got < 0 && (errno == EINTR || errno == EAGAIN);
 }
 
+// The stand-in shell's terminal, for its handler of TakeTerminal.
+int g_shellTerminal = -1;
+
+// Sent to the stand-in shell to make it take the terminal back while its job goes on running.
+constexpr int TakeTerminal = SIGUSR1;
+
+extern "C" void takeTerminalBack(int)
+{
+    tcsetpgrp(g_shellTerminal, getpgrp());
+}
+
 // The stand-in shell: runs program as its foreground job on terminal, and on every stop writes 'E'
-// (echo on) or 'Q' (echo off) to report before it continues the job. Ends as the job ended. Only
-// async-signal-safe calls, as it runs between fork and execve.
+// (echo on) or 'Q' (echo off) to report before it continues the job as its foreground job again; on
+// TakeTerminal makes itself the foreground group. Ends as the job ended. Only async-signal-safe calls,
+// as it runs between fork and execve.
 [[noreturn]] void runAsJob(int terminal, const char* program, char* const* argv, char* const* envp, int report)
 {
     struct sigaction action
@@ -77,6 +89,9 @@ bool drain(int fd, std::string& text)
     };
     action.sa_handler = SIG_IGN;
     sigaction(SIGTTOU, &action, nullptr); // a shell takes its terminal back from the background
+    g_shellTerminal = terminal;
+    action.sa_handler = takeTerminalBack;
+    sigaction(TakeTerminal, &action, nullptr); // the job's execve resets it
     termios shellSettings{};
     tcgetattr(terminal, &shellSettings);
     const pid_t job = fork();
@@ -95,7 +110,11 @@ bool drain(int fd, std::string& text)
     tcsetpgrp(terminal, job);
     for (;;) {
         int status = 0;
-        if (waitpid(job, &status, WUNTRACED) != job) {
+        const pid_t waited = waitpid(job, &status, WUNTRACED);
+        if (waited < 0 && errno == EINTR) {
+            continue;
+        }
+        if (waited != job) {
             _exit(126);
         }
         if (WIFSTOPPED(status)) {
@@ -307,16 +326,42 @@ private:
     bool m_held;
 };
 
-// Types the next of the run's lines on the terminal once the prompt has appeared once more than lines
-// were typed so far.
-void typeWhenAsked(const ChildRun& run, const Terminal& terminal, const std::string& shown, std::size_t& typed)
+// Makes the stand-in shell (pid) take the terminal back from the job, and waits until it has; gives the
+// job's process group.
+pid_t moveJobToBackground(pid_t pid, const Terminal& terminal)
 {
-    if (typed < run.typed.size() && terminal.master.get() >= 0 && occurrences(shown, Prompt) > typed) {
-        const std::string& line = run.typed[typed];
-        if (write(terminal.master.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-            throw std::runtime_error("cannot type on the pseudo-terminal");
+    const pid_t job = tcgetpgrp(terminal.master.get());
+    if (job < 0 || kill(pid, TakeTerminal) != 0) {
+        throw std::runtime_error("cannot ask the stand-in shell to take the terminal");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + Timeout;
+    while (tcgetpgrp(terminal.master.get()) == job) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("the stand-in shell did not take the terminal");
         }
-        ++typed;
+        usleep(1000);
+    }
+    return job;
+}
+
+// Does the next of the run's steps once the prompt has appeared once more than steps were done so far.
+void actWhenAsked(pid_t pid, const ChildRun& run, const Terminal& terminal, const std::string& shown,
+                  std::size_t& done)
+{
+    if (done >= run.atPrompt.size() || terminal.master.get() < 0 || occurrences(shown, Prompt) <= done) {
+        return;
+    }
+    const AtPrompt& step = run.atPrompt[done++];
+    pid_t group = step.signalNumber != 0 ? tcgetpgrp(terminal.master.get()) : 0;
+    if (step.shellTakesTerminal) {
+        group = moveJobToBackground(pid, terminal);
+    }
+    if (step.signalNumber != 0 && (group <= 0 || kill(-group, step.signalNumber) != 0)) {
+        throw std::runtime_error("cannot signal the terminal's job");
+    }
+    const std::string& line = step.typed;
+    if (write(terminal.master.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        throw std::runtime_error("cannot type on the pseudo-terminal");
     }
 }
 
@@ -325,7 +370,7 @@ void typeWhenAsked(const ChildRun& run, const Terminal& terminal, const std::str
 void pumpUntilClosed(pid_t pid, const ChildRun& run, Pipes& pipes, Terminal& terminal, ChildResult& result)
 {
     InputFeed input(run, pipes.inWrite);
-    std::size_t typed = 0;
+    std::size_t done = 0;
     bool outOpen = true;
     bool errOpen = true;
     const auto deadline = std::chrono::steady_clock::now() + Timeout;
@@ -354,7 +399,7 @@ void pumpUntilClosed(pid_t pid, const ChildRun& run, Pipes& pipes, Terminal& ter
         if (fds[3].revents != 0 && !drain(terminal.master.get(), result.terminal)) {
             terminal.master.reset();
         }
-        typeWhenAsked(run, terminal, result.terminal, typed);
+        actWhenAsked(pid, run, terminal, result.terminal, done);
     }
 }
 

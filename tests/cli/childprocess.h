@@ -7,9 +7,31 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentrax::testing {
+
+// What happens on the child's terminal once "Password: " has appeared there one more time, in this
+// order: the stand-in shell takes the terminal back, a signal is sent, a line is typed.
+struct AtPrompt
+{
+    // Implicit, so that a list of lines to type reads as one.
+    AtPrompt(const char* line) : typed(line) {}
+    AtPrompt(std::string line) : typed(std::move(line)) {}
+    AtPrompt(int signalNumber, bool toBackground = false)
+        : signalNumber(signalNumber), shellTakesTerminal(toBackground)
+    {
+    }
+
+    std::string typed;
+    // Sent to the terminal's foreground process group, as a terminal sends the signals of its keys; with
+    // shellTakesTerminal, to the job's group that was in the foreground until then. 0: none.
+    int signalNumber = 0;
+    // As a job only: the shell makes itself the terminal's foreground group while the job goes on
+    // running, now in the background (as a shell does when it takes the terminal back from a job).
+    bool shellTakesTerminal = false;
+};
 
 struct ChildRun
 {
@@ -18,8 +40,8 @@ struct ChildRun
     std::string input;                    // written to its standard input, which is then closed
     // Gives the child a pseudo-terminal of its own (otherwise it has none: it runs in a new session).
     bool withTerminal = false;
-    // Typed on the terminal: the k-th once "Password: " has appeared there k times.
-    std::vector<std::string> typed;
+    // The k-th is done once "Password: " has appeared on the terminal k times.
+    std::vector<AtPrompt> atPrompt;
     // With a terminal: the child runs as the foreground job of a stand-in shell, which, when the job
     // stops, takes the terminal back with the settings it found at the start (echo on), as shells do,
     // and at once hands it back and continues the job, as fg does.
