@@ -64,6 +64,9 @@ struct RunResult
     QString err; // for standard error, each line ending in a line feed
 };
 
+// A refusal: status Refused and one line for standard error, "zentrax-cli: " then what.
+[[nodiscard]] RunResult refuse(const QString& what);
+
 // The longest message the ciphertext format frames: its 4-byte length prefix is signed, and the framed
 // message, prefix and zero fill included, is at most 2^31 - 1 bytes.
 inline constexpr qsizetype MaxMessageBytes = (qsizetype{1} << 31) - 36;
