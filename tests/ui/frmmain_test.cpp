@@ -430,33 +430,19 @@ struct MalformedCase
 };
 
 // Whatever Decrypt is given, the text and the password stay exactly as they were, and the box shows
-// only where the digits were read but gave no message.
+// only where the digits were read but gave no message. One row for each of the codec's kinds of
+// refusal (its own test holds the full table of outcomes): here the window's side of each.
 TEST_F(WindowTest, decryptOfTextThatIsNotCiphertextKeepsTheText)
 {
     const std::u16string hex = EncryptToHex(u"Hello, world", u"secret");
-    auto withAt = [&](std::size_t at, std::u16string_view what) {
-        std::u16string s = hex;
-        s.replace(at, what.size(), what);
-        return s;
-    };
-    const std::u16string firstByteChanged = withAt(0, hex[0] == u'0' ? u"1" : u"0");
+    std::u16string notADigit = hex;
+    notADigit.replace(30, 2, u"-+");
     const MalformedCase cases[] = {
         {"odd length", hex.substr(1), u"secret", false},
-        {"a bad pair at the start", withAt(0, u"XY"), u"secret", false},
-        {"a bad pair in the middle", withAt(30, u"-+"), u"secret", false},
-        {"a bad pair at the end", withAt(62, u"g0"), u"secret", false},
-        {"a blank", withAt(10, u" "), u"secret", false},
-        {"a line break", hex.substr(0, 32) + u"\r\n" + hex.substr(32), u"secret", false},
-        {"letters beyond F", withAt(40, u"GHIJ"), u"secret", false},
-        {"a lone surrogate", withAt(20, u"\xD800"), u"secret", false},
-        {"a single character", u"A", u"secret", false},
-        {"62 good digits", hex.substr(0, 62), u"secret", true},
-        {"2 good digits", u"AB", u"secret", true},
-        {"one byte changed in the first block", firstByteChanged, u"secret", true},
+        {"a pair that is not digits", notADigit, u"secret", false},
+        {"a line break between the digits", hex.substr(0, 32) + u"\r\n" + hex.substr(32), u"secret", false},
+        {"digits that are not whole blocks", hex.substr(0, 62), u"secret", true},
         {"a wrong password", hex, u"Secret", true},
-        {"a password that is a prefix", hex, u"secre", true},
-        {"a password one character longer", hex, u"secrets", true},
-        {"a password of other characters", hex, u"\u00DF\u00E4\U0001F511", true},
     };
     for (const MalformedCase& c : cases) {
         SCOPED_TRACE(c.reason);
