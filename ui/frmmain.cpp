@@ -9,7 +9,7 @@
 #include "hextext.h"
 #include "modaes.h"
 #include "picturebutton.h"
-#include "pictures.h"
+#include "pictureloader.h"
 #include "plaintextbox.h"
 #include "qtintervaltimer.h"
 #include "staleclicks.h"

@@ -24,14 +24,14 @@ std::size_t longestRun(QStringView text, std::size_t enough) noexcept
     return longest;
 }
 
-bool holdsLongRun(QStringView text) noexcept
+bool textHasLongRun(QStringView text) noexcept
 {
     return longestRun(text, LongRun) >= LongRun;
 }
 
-QTextOption::WrapMode modeFor(bool textHoldsLongRun) noexcept
+QTextOption::WrapMode modeFor(bool paragraphHasLongRun) noexcept
 {
-    return textHoldsLongRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    return paragraphHasLongRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
 } // namespace zentrax::linewrap

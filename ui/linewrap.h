@@ -37,10 +37,10 @@ inline constexpr std::size_t LongRun = 512;
 [[nodiscard]] std::size_t longestRun(QStringView text, std::size_t enough = SIZE_MAX) noexcept;
 
 // Whether text holds a long run; it stops measuring at the first one.
-[[nodiscard]] bool holdsLongRun(QStringView text) noexcept;
+[[nodiscard]] bool textHasLongRun(QStringView text) noexcept;
 
 // The wrap mode of a paragraph that holds a long run, or that holds none. Every choice of a mode asks
 // this function, so how the box wraps is decided here alone.
-[[nodiscard]] QTextOption::WrapMode modeFor(bool textHoldsLongRun) noexcept;
+[[nodiscard]] QTextOption::WrapMode modeFor(bool paragraphHasLongRun) noexcept;
 
 } // namespace zentrax::linewrap

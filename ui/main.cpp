@@ -6,7 +6,7 @@
 #include "frmmain.h"
 #include "guithreadpainting.h"
 #include "nodump.h"
-#include "pictures.h"
+#include "pictureloader.h"
 #include "platformchoice.h"
 
 #include <QApplication>

@@ -41,7 +41,8 @@ private:
     std::shared_ptr<int> m_count;
 };
 
-bool holdsLongRun(const QTextBlock& block)
+// Whether the paragraph carries the mark: what was measured when it last changed, read without measuring.
+bool markedLongRun(const QTextBlock& block)
 {
     return dynamic_cast<const LongRunMark*>(block.userData()) != nullptr;
 }
@@ -82,7 +83,7 @@ ParagraphWrapLayout::ParagraphWrapLayout(QTextDocument* document) : QPlainTextDo
 
 QRectF ParagraphWrapLayout::blockBoundingRect(const QTextBlock& block) const
 {
-    if (block.isValid() && block.layout()->lineCount() == 0 && holdsLongRun(block)) {
+    if (block.isValid() && block.layout()->lineCount() == 0 && markedLongRun(block)) {
         const WrapAnywhere anywhere(*this);
         return QPlainTextDocumentLayout::blockBoundingRect(block);
     }
@@ -99,7 +100,7 @@ void ParagraphWrapLayout::documentChanged(int from, int charsRemoved, int charsA
     const QTextDocument& doc = *document();
     const QTextBlock first = doc.findBlock(from);
     const QTextBlock last = doc.findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
-    if (first == last && holdsLongRun(first)) {
+    if (first == last && markedLongRun(first)) {
         const WrapAnywhere anywhere(*this);
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
         return;
@@ -114,8 +115,8 @@ void ParagraphWrapLayout::measureParagraphs(int from, int charsAdded)
     const QTextBlock end = doc.findBlock(last);
     for (QTextBlock block = doc.findBlock(from); block.isValid(); block = block.next()) {
         const bool longRun =
-            block.length() > static_cast<int>(linewrap::LongRun) && linewrap::holdsLongRun(block.text());
-        if (longRun != holdsLongRun(block)) {
+            block.length() > static_cast<int>(linewrap::LongRun) && linewrap::textHasLongRun(block.text());
+        if (longRun != markedLongRun(block)) {
             block.setUserData(longRun ? new LongRunMark(m_longRunParagraphs) : nullptr);
             // Qt frees a paragraph's glyphs and character attributes after laying it out and after
             // each paint, and finding the caret's x (every caret blink, every ensureCursorVisible)

@@ -45,8 +45,8 @@ TEST(LineWrap, measuresTheLongestRunBetweenBreakableSpaces)
         EXPECT_EQ(linewrap::longestRun(qtext(c.text)), c.longest) << c.name;
     }
     EXPECT_FALSE(
-        linewrap::holdsLongRun(qtext(std::u16string(LongRun - 1, u'F') + u" " + std::u16string(LongRun - 1, u'F'))));
-    EXPECT_TRUE(linewrap::holdsLongRun(qtext(u"ab " + std::u16string(LongRun, u'F'))));
+        linewrap::textHasLongRun(qtext(std::u16string(LongRun - 1, u'F') + u" " + std::u16string(LongRun - 1, u'F'))));
+    EXPECT_TRUE(linewrap::textHasLongRun(qtext(u"ab " + std::u16string(LongRun, u'F'))));
     EXPECT_EQ(linewrap::modeFor(false), QTextOption::WrapAtWordBoundaryOrAnywhere);
     EXPECT_EQ(linewrap::modeFor(true), QTextOption::WrapAnywhere);
 }

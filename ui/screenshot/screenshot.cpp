@@ -4,7 +4,7 @@
 // --demo types a short text and a masked password and waits for the credits banner first.
 // Run with QT_QPA_PLATFORM=offscreen to need no display.
 #include "frmmain.h"
-#include "pictures.h"
+#include "pictureloader.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pictures.h"
+#include "pictureloader.h"
 
 #include "assets.h"
 
