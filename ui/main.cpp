@@ -8,11 +8,15 @@
 #include "nodump.h"
 #include "pictureloader.h"
 #include "platformchoice.h"
+#include "platformstart.h"
+#include "standardstreams.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -22,17 +26,31 @@ void setIdentity()
     QCoreApplication::setApplicationVersion(QStringLiteral(ZENTRAX_VERSION_TEXT));
 }
 
-void write(std::FILE* stream, const QByteArray& bytes)
+void writeError(const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// The command line's answer written out: its status, or 2 with one line when standard output took
+// not all of it (a full disk, a closed stream), as for any other failure.
+int answer(const zentrax::CommandLineOutcome& outcome)
+{
+    std::string reason;
+    if (!zentrax::standardstreams::writeOutput(outcome.out.toStdString(), reason)) {
+        writeError(QByteArray("zentrax: cannot write standard output: ") + reason.c_str() + '\n');
+        return 2;
+    }
+    writeError(outcome.err);
+    return *outcome.exitStatus;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    zentrax::makeProcessNonDumpable(); // before any secret is typed or pasted
+    zentrax::standardstreams::reserve(); // before anything opens a file
+    zentrax::makeProcessNonDumpable();   // before any secret is typed or pasted
     zentrax::engine::exitIfRefused("zentrax");
     // The command line is read by a core application first, so --help and --version need no display
     // and open no window; it is gone before the GUI application takes the same arguments.
@@ -40,15 +58,14 @@ int main(int argc, char* argv[])
         const QCoreApplication core(argc, argv);
         setIdentity();
         const zentrax::CommandLineOutcome outcome = zentrax::readCommandLine(QCoreApplication::arguments());
-        write(stdout, outcome.out);
-        write(stderr, outcome.err);
         if (outcome.exitStatus) {
-            return *outcome.exitStatus;
+            return answer(outcome);
         }
     }
 
     zentrax::choosePlatform();
-    QApplication app(argc, argv);
+    std::optional<QApplication> app;
+    zentrax::startPlatform([&] { app.emplace(argc, argv); }); // no display: one line and status 2
     setIdentity();
     // The desktop entry's name without ".desktop": Wayland compositors find the entry, and its icon, by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZENTRAX_APP_ID));
