@@ -32,3 +32,10 @@ check() {
 }
 check "ZeNTRaX $version" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$unpacked/usr/bin/zentrax" --version
 check "zentrax-cli $version" "$unpacked/usr/bin/zentrax-cli" --version
+# QT_QPA_PLATFORM=wayland, which the README offers, works from the package: it brings Qt's Wayland plugin.
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+echo "recommends: $recommends"
+if ! grep -qw 'qt6-wayland' <<<"$recommends"; then
+    echo "the package does not recommend qt6-wayland" >&2
+    exit 1
+fi
