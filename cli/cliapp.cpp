@@ -20,6 +20,39 @@ RunResult refuse(const QString& what)
     return {Refused, u"zentrax-cli: "_s + what + u'\n'};
 }
 
+namespace {
+
+// The command of options, once its output is open: the password, then standard input, then the command
+// itself. May throw std::bad_alloc, with every secret wiped on the way out.
+RunResult runCommand(const Options& options, const Environment& environment, Output& output)
+{
+    ObtainedPassword obtained =
+        obtainPassword({options.passwordFile, environment.passwordVariable, environment.askPassword});
+    const QString& password = obtained.password;
+    const ScopedTextWipe wipePassword(obtained.password);
+    if (!obtained.refusal.isEmpty()) {
+        return refuse(obtained.refusal);
+    }
+
+    // The input holds the plaintext when encrypting.
+    QByteArray input;
+    const ScopedTextWipe wipeInput(input);
+    InputMeter meter(options);
+    const InputRead read = environment.readInput
+                               ? environment.readInput(input, [&meter](QByteArrayView b) { return meter.add(b); })
+                               : InputRead::Failed;
+    if (read == InputRead::Failed) {
+        return refuse(u"cannot read standard input"_s);
+    }
+    if (read == InputRead::Stopped) {
+        return refuse(meter.refusal());
+    }
+    return options.command == Command::Encrypt ? encrypt(options, input, password, output)
+                                               : decrypt(options, input, password, output);
+}
+
+} // namespace
+
 RunResult run(const QStringList& arguments, const Environment& environment)
 {
     Parsed parsed = parseCommandLine(arguments, environment.nativeArguments);
@@ -32,39 +65,15 @@ RunResult run(const QStringList& arguments, const Environment& environment)
         }
         return std::move(parsed.result);
     }
-    const Options& options = *parsed.options;
 
     // The output file is made first, so a name that cannot be written is refused before a password is
     // asked for or the input read.
-    Output output(environment, options.outputFile);
+    Output output(environment, parsed.options->outputFile);
     if (std::optional<RunResult> refusal = output.open()) {
         return std::move(*refusal);
     }
-
     try {
-        ObtainedPassword obtained =
-            obtainPassword({options.passwordFile, environment.passwordVariable, environment.askPassword});
-        const QString& password = obtained.password;
-        const ScopedTextWipe wipePassword(obtained.password);
-        if (!obtained.refusal.isEmpty()) {
-            return refuse(obtained.refusal);
-        }
-
-        // The input holds the plaintext when encrypting.
-        QByteArray input;
-        const ScopedTextWipe wipeInput(input);
-        InputMeter meter(options);
-        const InputRead read = environment.readInput
-                                   ? environment.readInput(input, [&meter](QByteArrayView b) { return meter.add(b); })
-                                   : InputRead::Failed;
-        if (read == InputRead::Failed) {
-            return refuse(u"cannot read standard input"_s);
-        }
-        if (read == InputRead::Stopped) {
-            return refuse(meter.refusal());
-        }
-        return options.command == Command::Encrypt ? encrypt(options, input, password, output)
-                                                   : decrypt(options, input, password, output);
+        return runCommand(*parsed.options, environment, output);
     } catch (const std::bad_alloc&) {
         // Everything the command held is wiped and given back by now.
         return output.memoryRanOut();

@@ -4,6 +4,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include <utility>
+
 namespace zentrax::cli {
 
 namespace {
@@ -53,86 +55,120 @@ QByteArray nativePasswordFile(const QStringList& arguments, const std::vector<QB
     return found;
 }
 
+// The options zentrax-cli knows, as the parser reads them and --help shows them.
+struct KnownOptions
+{
+    QCommandLineOption help{{u"h"_s, u"help"_s}, u"Shows this help."_s};
+    QCommandLineOption version{{u"v"_s, u"version"_s}, u"Shows the version."_s};
+    QCommandLineOption passwordFile{u"password-file"_s, u"Takes the password from the first line of FILE (UTF-8)."_s,
+                                    u"FILE"_s};
+    QCommandLineOption utf16le{u"utf16le"_s, u"The text (what encrypt reads, what decrypt writes) is raw UTF-16LE "
+                                             u"bytes instead of UTF-8."_s};
+    QCommandLineOption crlf{u"crlf"_s, u"encrypt: first turns each line feed not after a carriage return into "
+                                       u"CR LF, as the window's text box holds line breaks."_s};
+    QCommandLineOption output{{u"o"_s, u"output"_s},
+                              u"Writes the result to FILE instead of standard output: to a new file beside it, "
+                              u"which replaces FILE only once complete, so a failure leaves FILE as it was."_s,
+                              u"FILE"_s};
+
+    // Teaches parser these options, the command and the description --help opens with.
+    void addTo(QCommandLineParser& parser) const
+    {
+        parser.setApplicationDescription(
+            u"Encrypts text with a password into ZeNTRaX ciphertext text, or decrypts such text, exactly as the "
+            u"ZeNTRaX\nwindow does.\n"
+            u"\n"
+            u"  encrypt  reads the text from standard input, writes its ciphertext text and a line feed\n"
+            u"  decrypt  reads ciphertext text from standard input, writes the text it came from"_s);
+        parser.addOptions({help, version, passwordFile, output, utf16le, crlf});
+        parser.addPositionalArgument(u"command"_s, u"encrypt or decrypt."_s, u"encrypt|decrypt"_s);
+    }
+};
+
+// A usage error's line: what, and where to look.
+QString withTryHelp(QString what)
+{
+    return what += u"; see zentrax-cli --help";
+}
+
+Parsed refused(const QString& what)
+{
+    return {std::nullopt, refuse(what), {}};
+}
+
+Parsed shown(QByteArray text)
+{
+    return {std::nullopt, {Done, {}}, std::move(text)};
+}
+
+// The refusal of a command line the parser could not read; a password given on it is told apart.
+Parsed unreadable(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.contains(u"password"_s) || unknown.contains(u"p"_s)) {
+        return refused(u"the password is never taken from the command line (others can read it there); use "
+                       u"--password-file FILE or ZENTRAX_PASSWORD"_s);
+    }
+    QString error = parser.errorText();
+    if (error.endsWith(u'.')) {
+        error.chop(1);
+    }
+    return refused(withTryHelp(error));
+}
+
+// The command the positional arguments name; nullopt when they are not exactly one known command,
+// and refusal then says why.
+std::optional<Command> commandOf(const QStringList& positional, QString& refusal)
+{
+    if (positional.isEmpty()) {
+        refusal = withTryHelp(u"no command given; use 'zentrax-cli encrypt' or 'zentrax-cli decrypt'"_s);
+    } else if (positional.size() > 1) {
+        refusal = withTryHelp(u"one command only, but '%1' follows '%2'"_s.arg(positional[1], positional[0]));
+    } else if (positional[0] == u"encrypt"_s) {
+        return Command::Encrypt;
+    } else if (positional[0] == u"decrypt"_s) {
+        return Command::Decrypt;
+    } else {
+        refusal = u"unknown command '%1'; use encrypt or decrypt"_s.arg(positional[0]);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Parsed parseCommandLine(const QStringList& arguments, const std::vector<QByteArray>& nativeArguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        u"Encrypts text with a password into ZeNTRaX ciphertext text, or decrypts such text, exactly as the ZeNTRaX\n"
-        u"window does.\n"
-        u"\n"
-        u"  encrypt  reads the text from standard input, writes its ciphertext text and a line feed\n"
-        u"  decrypt  reads ciphertext text from standard input, writes the text it came from"_s);
-    const QCommandLineOption help({u"h"_s, u"help"_s}, u"Shows this help."_s);
-    const QCommandLineOption version({u"v"_s, u"version"_s}, u"Shows the version."_s);
-    const QCommandLineOption passwordFile(u"password-file"_s,
-                                          u"Takes the password from the first line of FILE (UTF-8)."_s, u"FILE"_s);
-    const QCommandLineOption utf16le(u"utf16le"_s,
-                                     u"The text (what encrypt reads, what decrypt writes) is raw UTF-16LE "
-                                     u"bytes instead of UTF-8."_s);
-    const QCommandLineOption crlf(u"crlf"_s, u"encrypt: first turns each line feed not after a carriage return into "
-                                             u"CR LF, as the window's text box holds line breaks."_s);
-    const QCommandLineOption output({u"o"_s, u"output"_s},
-                                    u"Writes the result to FILE instead of standard output: to a new file beside it, "
-                                    u"which replaces FILE only once complete, so a failure leaves FILE as it was."_s,
-                                    u"FILE"_s);
-    parser.addOptions({help, version, passwordFile, output, utf16le, crlf});
-    parser.addPositionalArgument(u"command"_s, u"encrypt or decrypt."_s, u"encrypt|decrypt"_s);
-
-    const QString tryHelp = u"; see zentrax-cli --help"_s;
+    const KnownOptions known;
+    known.addTo(parser);
     if (!parser.parse(arguments)) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (unknown.contains(u"password"_s) || unknown.contains(u"p"_s)) {
-            return {std::nullopt,
-                    refuse(u"the password is never taken from the command line (others can read it "
-                           u"there); use --password-file FILE or ZENTRAX_PASSWORD"_s),
-                    {}};
-        }
-        QString error = parser.errorText();
-        if (error.endsWith(u'.')) {
-            error.chop(1);
-        }
-        return {std::nullopt, refuse(error + tryHelp), {}};
+        return unreadable(parser);
     }
-    if (parser.isSet(help)) {
-        return {std::nullopt, {Done, {}}, (parser.helpText() + HelpEpilogue.toString()).toUtf8()};
+    if (parser.isSet(known.help)) {
+        return shown((parser.helpText() + HelpEpilogue.toString()).toUtf8());
     }
-    if (parser.isSet(version)) {
-        return {std::nullopt, {Done, {}}, QByteArrayLiteral("zentrax-cli " ZENTRAX_VERSION_TEXT "\n")};
+    if (parser.isSet(known.version)) {
+        return shown(QByteArrayLiteral("zentrax-cli " ZENTRAX_VERSION_TEXT "\n"));
     }
 
-    const QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty()) {
-        return {std::nullopt,
-                refuse(u"no command given; use 'zentrax-cli encrypt' or 'zentrax-cli decrypt'"_s + tryHelp),
-                {}};
-    }
-    if (positional.size() > 1) {
-        return {std::nullopt,
-                refuse(u"one command only, but '%1' follows '%2'"_s.arg(positional[1], positional[0]) + tryHelp),
-                {}};
+    QString refusal;
+    const std::optional<Command> command = commandOf(parser.positionalArguments(), refusal);
+    if (!command) {
+        return refused(refusal);
     }
     Options options;
-    if (positional[0] == u"encrypt"_s) {
-        options.command = Command::Encrypt;
-    } else if (positional[0] == u"decrypt"_s) {
-        options.command = Command::Decrypt;
-    } else {
-        return {std::nullopt, refuse(u"unknown command '%1'; use encrypt or decrypt"_s.arg(positional[0])), {}};
-    }
-    options.utf16le = parser.isSet(utf16le);
-    options.crlf = parser.isSet(crlf);
+    options.command = *command;
+    options.utf16le = parser.isSet(known.utf16le);
+    options.crlf = parser.isSet(known.crlf);
     if (options.crlf && options.command == Command::Decrypt) {
-        return {std::nullopt,
-                refuse(u"--crlf is for encrypt only; decrypt writes the line breaks that were encrypted"_s),
-                {}};
+        return refused(u"--crlf is for encrypt only; decrypt writes the line breaks that were encrypted"_s);
     }
-    if (parser.isSet(passwordFile)) {
-        options.passwordFile = NamedFile{parser.value(passwordFile), nativePasswordFile(arguments, nativeArguments)};
+    if (parser.isSet(known.passwordFile)) {
+        options.passwordFile =
+            NamedFile{parser.value(known.passwordFile), nativePasswordFile(arguments, nativeArguments)};
     }
-    if (parser.isSet(output)) {
-        options.outputFile = parser.value(output);
+    if (parser.isSet(known.output)) {
+        options.outputFile = parser.value(known.output);
     }
     return {options, {}, {}};
 }

@@ -46,6 +46,32 @@ std::span<const Byte> imageOf(const QString& text, QByteArray& storage)
     }
 }
 
+// Decodes the text to encrypt from input into text, with CR LF line breaks when options ask for them;
+// input is wiped and released on the way. The reason when input is not in its encoding.
+std::optional<QString> decodeText(const Options& options, QByteArray& input, QString& text)
+{
+    if (options.utf16le) {
+        text = fromUtf16le(input);
+        wipeText(input);
+        input.clear();
+    } else {
+        DecodedText decoded = decodeUtf8Releasing(input);
+        if (decoded.badByte) {
+            return u"standard input is not valid UTF-8 at byte %1; use --utf16le for raw UTF-16LE"_s.arg(
+                *decoded.badByte);
+        }
+        text = std::move(decoded.text);
+    }
+    if (options.crlf) {
+        QString withBreaks = withCrLf(text);
+        if (withBreaks.size() != text.size()) {
+            wipeText(text); // otherwise the two share one buffer
+        }
+        text = std::move(withBreaks);
+    }
+    return std::nullopt;
+}
+
 // Decrypt's input read into bytes: the digits without the ASCII white space around them, written as
 // the bytes they stand for into the memory of a text, where they are then decrypted in place. Anything
 // that is not one run of an even number of hexadecimal digits is refused with the reason.
@@ -176,24 +202,8 @@ RunResult encrypt(const Options& options, QByteArray& input, const QString& pass
     std::span<const Byte> image(reinterpret_cast<const Byte*>(input.constData()),
                                 static_cast<std::size_t>(input.size()));
     if (!options.utf16le || options.crlf) {
-        if (options.utf16le) {
-            text = fromUtf16le(input);
-            wipeText(input);
-            input.clear();
-        } else {
-            DecodedText decoded = decodeUtf8Releasing(input);
-            if (decoded.badByte) {
-                return refuse(u"standard input is not valid UTF-8 at byte %1; use --utf16le for raw UTF-16LE"_s.arg(
-                    *decoded.badByte));
-            }
-            text = std::move(decoded.text);
-        }
-        if (options.crlf) {
-            QString withBreaks = withCrLf(text);
-            if (withBreaks.size() != text.size()) {
-                wipeText(text); // otherwise the two share one buffer
-            }
-            text = std::move(withBreaks);
+        if (const std::optional<QString> refusal = decodeText(options, input, text)) {
+            return refuse(*refusal);
         }
         image = imageOf(text, converted);
     }
