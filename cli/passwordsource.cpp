@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "passwordsource.h"
 
+#include "fileinput.h"
 #include "textencoding.h"
 #include "wipe.h"
 
 #include <QByteArrayView>
-#include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <functional>
+#include <cstdint>
 #include <utility>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace zentrax::cli {
 
@@ -29,119 +22,145 @@ ObtainedPassword refused(QString why)
     return {{}, std::move(why)};
 }
 
-// The password in bytes from source; refused when they are not UTF-8 or there are none.
-ObtainedPassword decodePassword(QByteArrayView bytes, const QString& source)
+ObtainedPassword nonEmpty(QString password, const QString& source)
+{
+    if (password.isEmpty()) {
+        return refused(u"the password from %1 is empty; an empty password is refused"_s.arg(source));
+    }
+    return {std::move(password), {}};
+}
+
+// The password in bytes from source; refused when they are not UTF-8 or there are none. offset is where
+// bytes begin in what source holds, for the place of a bad byte.
+ObtainedPassword decodePassword(QByteArrayView bytes, const QString& source, qsizetype offset = 0)
 {
     DecodedText decoded = decodeUtf8(bytes);
     if (decoded.badByte) {
         return refused(u"the password from %1 is not valid UTF-8 at byte %2; it must be UTF-8 text"_s.arg(source).arg(
-            *decoded.badByte));
+            *decoded.badByte + static_cast<std::size_t>(offset)));
     }
-    if (decoded.text.isEmpty()) {
-        return refused(u"the password from %1 is empty; an empty password is refused"_s.arg(source));
-    }
-    return {std::move(decoded.text), {}};
+    return nonEmpty(std::move(decoded.text), source);
 }
 
-// The first line of what readBlock gives, without its line break, grown without leaving copies of it
-// in freed memory; readBlock fills up to the size asked and gives the count, 0 at the end, -1 on an
-// error. nullopt when more than MaxPasswordLine bytes come before a line feed or the end.
+// What was read of the password file: its byte-order mark, if any, and its first line up to the line
+// break, or all of the file when it has none.
 struct FirstLine
 {
-    QByteArray bytes;
+    QByteArray bytes; // the mark and the line
+    ByteOrderMark mark;
     bool readError = false;
+    bool tooLong = false; // more than MaxPasswordLine bytes come before a line break or the end
+
+    [[nodiscard]] QByteArrayView line() const noexcept { return QByteArrayView(bytes).sliced(mark.size); }
 };
 
-std::optional<FirstLine> readFirstLine(const std::function<qint64(char*, qint64)>& readBlock)
+// The offset of the first CR or LF at or after from (a whole code unit of the encoding, for UTF-16 from
+// is a unit's first byte), or -1 when there is none.
+qsizetype lineBreak(QByteArrayView bytes, FileEncoding encoding, qsizetype from) noexcept
 {
-    FirstLine line;
+    if (encoding == FileEncoding::Utf8) {
+        for (qsizetype i = from; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n' || bytes[i] == '\r') {
+                return i;
+            }
+        }
+        return -1;
+    }
+    const qsizetype high = encoding == FileEncoding::Utf16le ? 1 : 0; // where a unit keeps its high byte
+    for (qsizetype i = from; i + 1 < bytes.size(); i += 2) {
+        const char low = bytes[i + 1 - high];
+        if (bytes[i + high] == '\0' && (low == '\n' || low == '\r')) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Appends part to bytes, growing it without leaving copies of what it held in freed memory.
+void appendWiping(QByteArray& bytes, QByteArrayView part)
+{
+    if (bytes.capacity() - bytes.size() < part.size()) {
+        QByteArray bigger;
+        bigger.reserve(std::max(2 * bytes.capacity(), bytes.size() + part.size()));
+        bigger.append(bytes);
+        wipeText(bytes);
+        bytes.swap(bigger);
+    }
+    bytes.append(part);
+}
+
+// Reads the file's byte-order mark and first line. The line break is looked for once the first bytes
+// show the encoding (once they can no longer be the beginning of a mark), in whole code units after the
+// mark. Reading stops at the break, so the rest of the file is never held.
+FirstLine readFirstLine(FileInput& file)
+{
+    FirstLine read;
+    bool encodingKnown = false;
+    qsizetype searched = 0; // the bytes before this hold no line break
     char block[64 * 1024];
     const ScopedWipe wipeBlock(block);
     for (;;) {
-        const qint64 got = readBlock(block, static_cast<qint64>(sizeof block));
+        const std::int64_t got = file.read(block, static_cast<std::int64_t>(sizeof block));
         if (got < 0) {
-            line.readError = true;
-            return line;
+            read.readError = true;
+            return read;
         }
-        const QByteArrayView read(block, static_cast<qsizetype>(got));
-        const qsizetype end = read.indexOf('\n');
-        const QByteArrayView part = end < 0 ? read : read.first(end);
-        // The line break may be CR LF, so a line one byte over the bound still ends well when that byte
-        // is its CR; it is dropped below.
-        if (line.bytes.size() + part.size() > MaxPasswordLine + 1) {
-            wipeText(line.bytes);
-            return std::nullopt;
+        appendWiping(read.bytes, QByteArrayView(block, static_cast<qsizetype>(got)));
+        if (!encodingKnown && (got == 0 || !mayBecomeByteOrderMark(read.bytes))) {
+            read.mark = byteOrderMark(read.bytes);
+            encodingKnown = true;
+            searched = read.mark.size;
         }
-        if (line.bytes.capacity() - line.bytes.size() < part.size()) {
-            QByteArray bigger;
-            bigger.reserve(std::max(2 * line.bytes.capacity(), line.bytes.size() + part.size()));
-            bigger.append(line.bytes);
-            wipeText(line.bytes);
-            line.bytes.swap(bigger);
+        if (encodingKnown) {
+            const qsizetype end = lineBreak(read.bytes, read.mark.encoding, searched);
+            if (end >= 0) {
+                // What follows the line (the break, later lines) is wiped; truncate keeps the buffer.
+                secureWipe(read.bytes.data() + end, static_cast<std::size_t>(read.bytes.size() - end));
+                read.bytes.truncate(end);
+                read.tooLong = end - read.mark.size > MaxPasswordLine;
+                return read;
+            }
+            const qsizetype unit = read.mark.encoding == FileEncoding::Utf8 ? 1 : 2;
+            searched = read.bytes.size() - (read.bytes.size() - read.mark.size) % unit;
         }
-        line.bytes.append(part);
-        if (got == 0 || end >= 0) {
-            break;
+        if (read.bytes.size() - read.mark.size > MaxPasswordLine) {
+            read.tooLong = true;
+            return read;
+        }
+        if (got == 0) {
+            return read;
         }
     }
-    if (line.bytes.endsWith('\r')) {
-        line.bytes.chop(1);
-    }
-    if (line.bytes.size() > MaxPasswordLine) {
-        wipeText(line.bytes);
-        return std::nullopt;
-    }
-    return line;
-}
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 ObtainedPassword passwordFromFile(const NamedFile& file)
 {
     const QString& name = file.name;
-    std::optional<FirstLine> line;
-    QString error;
-#ifdef _WIN32
-    // Unbuffered, so the password's bytes are not also left in a read buffer of the file.
-    QFile handle(name);
-    if (!handle.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        return refused(u"cannot open the password file '%1': %2"_s.arg(name, handle.errorString()));
+    FileInput input(file);
+    if (!input.isOpen()) {
+        return refused(u"cannot open the password file '%1': %2"_s.arg(name, input.errorString()));
     }
-    line = readFirstLine([&handle](char* data, qint64 size) { return handle.read(data, size); });
-    error = handle.errorString();
-#else
-    // By the bytes the system gave, which need not be UTF-8; read straight into a buffer that is wiped.
-    const QByteArray path = file.nativeName.isEmpty() ? QFile::encodeName(name) : file.nativeName;
-    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return refused(u"cannot open the password file '%1': %2"_s.arg(name, systemError(errno)));
+    FirstLine read = readFirstLine(input);
+    const ScopedTextWipe wipeRead(read.bytes);
+    if (read.readError) {
+        return refused(u"cannot read the password file '%1': %2"_s.arg(name, input.errorString()));
     }
-    int readErrno = 0;
-    line = readFirstLine([fd, &readErrno](char* data, qint64 size) -> qint64 {
-        for (;;) {
-            const ssize_t got = read(fd, data, static_cast<std::size_t>(size));
-            if (got >= 0 || errno != EINTR) {
-                readErrno = got < 0 ? errno : 0;
-                return got;
-            }
-        }
-    });
-    close(fd);
-    error = systemError(readErrno);
-#endif
-    if (!line) {
+    if (read.tooLong) {
         return refused(u"the first line of the password file '%1' is longer than %2 bytes; the password is that "
                        u"line, so is this the right file?"_s.arg(name)
                            .arg(MaxPasswordLine));
     }
-    const ScopedTextWipe wipeLine(line->bytes);
-    if (line->readError) {
-        return refused(u"cannot read the password file '%1': %2"_s.arg(name, error));
+    const QString source = u"the file '%1'"_s.arg(name);
+    if (read.mark.encoding == FileEncoding::Utf8) {
+        return decodePassword(read.line(), source, read.mark.size);
     }
-    return decodePassword(line->bytes, u"the file '%1'"_s.arg(name));
+    DecodedText decoded = decodeUtf16(read.line(), read.mark.encoding);
+    if (decoded.badByte) {
+        return refused(u"the password from %1 is not valid UTF-16 at byte %2; after a UTF-16 byte-order mark it "
+                       u"must be UTF-16 text"_s.arg(source)
+                           .arg(*decoded.badByte + static_cast<std::size_t>(read.mark.size)));
+    }
+    return nonEmpty(std::move(decoded.text), source);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // variable ZENTRAX_PASSWORD, a prompt on the terminal (terminalprompt.h). Never the command line.
 #pragma once
 
+#include "fileinput.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,21 +13,18 @@
 
 namespace zentrax::cli {
 
-// The password file's first line may be this long at most, without its line break: a password is
-// short, so a longer line is a file given by mistake (or one without end, like /dev/zero).
+// The password file's first line may be this many bytes at most, without its line break and byte-order
+// mark: a password is short, so a longer line is a file given by mistake (or one without end, like
+// /dev/zero).
 inline constexpr qsizetype MaxPasswordLine = qsizetype{1} << 20;
-
-// A file named on the command line.
-struct NamedFile
-{
-    QString name;          // as messages show it
-    QByteArray nativeName; // the bytes the system knows it by, when name does not carry them exactly
-};
 
 // The three places a password may come from; a source that is not given is skipped.
 struct PasswordSources
 {
-    std::optional<NamedFile> file;      // --password-file: its first line, without the line break
+    // --password-file: its first line as a paste into the window's password box gives it. The line ends
+    // at the first CR or LF; a leading UTF-8 byte-order mark is not part of it; after a UTF-16 mark
+    // (FF FE or FE FF) the file is UTF-16 of that byte order, else UTF-8.
+    std::optional<NamedFile> file;
     std::optional<QByteArray> variable; // ZENTRAX_PASSWORD as UTF-8 bytes, when set (even to nothing)
     // Asks on the terminal; nullopt when there is none. Called only when neither of the others is given.
     std::function<std::optional<QByteArray>()> askOnTerminal;
@@ -39,8 +38,9 @@ struct ObtainedPassword
 };
 
 // Takes the password from the first source that is given. A source that is given but unusable (cannot be
-// read, not UTF-8, empty, a first line longer than MaxPasswordLine) is refused: the next one is not tried. Every buffer that held the password's
-// bytes here is wiped. Throws std::bad_alloc when memory runs out.
+// read, not in its encoding, empty, a first line longer than MaxPasswordLine) is refused: the next one
+// is not tried. Every buffer that held the password's bytes here is wiped. Throws std::bad_alloc when
+// memory runs out.
 [[nodiscard]] ObtainedPassword obtainPassword(const PasswordSources& sources);
 
 } // namespace zentrax::cli

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Asking for the password on the terminal with echo off: the one piece of zentrax-cli that is
-// platform code (POSIX termios on /dev/tty in terminalprompt_posix.cpp; the console API in
-// terminalprompt_windows.cpp).
+// Asking for the password on the terminal with echo off. Platform code: POSIX termios on /dev/tty in
+// terminalprompt_posix.cpp, the console API in terminalprompt_windows.cpp.
 #pragma once
 
 #include <QByteArray>

@@ -4,7 +4,6 @@
 #include "hextext.h"
 #include "wipe.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -30,7 +29,7 @@ bool isLowSurrogate(char16_t unit) noexcept
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// Qt's converters hold no state between calls here: the whole text is always at hand, so a sequence
+// Qt's encoder holds no state between calls here: the whole text is always at hand, so a surrogate
 // cut off by the end is an error, not a beginning kept for later. A leading U+FEFF is text too.
 constexpr QStringConverter::Flags WholeText =
     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
@@ -95,55 +94,25 @@ void wipeAndRelease(char* data, std::size_t begin, std::size_t end) noexcept
 #endif
 }
 
-} // namespace
-
-std::optional<std::size_t> firstInvalidUtf8(QByteArrayView bytes) noexcept
+// Decodes bytes into out, which has room for as many code units as there are bytes, and gives the
+// units written; badByte is set at the first byte that is not UTF-8. release(i) is told, about every
+// mebibyte, that the bytes before i are read and no longer needed.
+template <typename Release>
+std::size_t decodeInto(QByteArrayView bytes, char16_t* out, std::optional<std::size_t>& badByte, Release release)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto n = static_cast<std::size_t>(bytes.size());
-    for (std::size_t i = 0; i < n;) {
-        const std::size_t length = sequenceLength(p, i, n);
-        if (length == 0) {
-            return i;
-        }
-        i += length;
-    }
-    return std::nullopt;
-}
-
-DecodedText decodeUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, WholeText);
-    DecodedText result{decoder.decode(bytes), std::nullopt};
-    if (decoder.hasError()) {
-        wipeText(result.text);
-        result.text.clear();
-        // Qt says whether, the validator says where. The two agree (the tests compare them over
-        // every short sequence); the end of the input is the answer if they ever did not.
-        result.badByte = firstInvalidUtf8(bytes).value_or(static_cast<std::size_t>(bytes.size()));
-    }
-    return result;
-}
-
-DecodedText decodeUtf8Releasing(QByteArray& bytes)
-{
-    char* data = bytes.data();
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    const auto n = static_cast<std::size_t>(bytes.size());
-    DecodedText result;
-    // No more code units than bytes; the pages beyond those written are never touched.
-    result.text = QString(bytes.size(), Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(result.text.data());
+    char16_t* const begin = out;
     constexpr std::size_t Piece = std::size_t{1} << 20;
-    std::size_t released = 0; // bytes before this are wiped and given back
+    std::size_t pieceStart = 0;
     std::size_t i = 0;
     while (i < n) {
-        if (i - released >= Piece) {
-            wipeAndRelease(data, released, i);
-            released = i;
+        if (i - pieceStart >= Piece) {
+            release(i);
+            pieceStart = i;
         }
         // Runs of ASCII, eight bytes at a time, up to the end of the piece.
-        const std::size_t asciiEnd = std::min(n, released + Piece);
+        const std::size_t asciiEnd = std::min(n, pieceStart + Piece);
         for (std::uint64_t eight = 0; asciiEnd - i >= 8; i += 8, out += 8) {
             std::memcpy(&eight, p + i, 8);
             if ((eight & 0x8080808080808080U) != 0) {
@@ -156,7 +125,7 @@ DecodedText decodeUtf8Releasing(QByteArray& bytes)
         }
         const std::size_t length = sequenceLength(p, i, n);
         if (length == 0) {
-            result.badByte = i;
+            badByte = i;
             break;
         }
         // The code point's bits: 7 of a single byte, then 5, 4 or 3 of the lead and 6 of each of the rest.
@@ -172,15 +141,95 @@ DecodedText decodeUtf8Releasing(QByteArray& bytes)
         }
         i += length;
     }
+    return static_cast<std::size_t>(out - begin);
+}
+
+// Gives result its text of units code units, or, when the bytes were bad, wipes what was written.
+void settle(DecodedText& result, std::size_t units) noexcept
+{
     if (result.badByte) {
         wipeText(result.text);
         result.text.clear();
     } else {
-        result.text.truncate(reinterpret_cast<const QChar*>(out) - result.text.constData());
+        result.text.truncate(static_cast<qsizetype>(units));
     }
+}
+
+} // namespace
+
+DecodedText decodeUtf8(QByteArrayView bytes)
+{
+    DecodedText result;
+    // No more code units than bytes.
+    result.text = QString(bytes.size(), Qt::Uninitialized);
+    const std::size_t units = decodeInto(bytes, reinterpret_cast<char16_t*>(result.text.data()), result.badByte,
+                                         [](std::size_t) {});
+    settle(result, units);
+    return result;
+}
+
+DecodedText decodeUtf8Releasing(QByteArray& bytes)
+{
+    char* data = bytes.data();
+    DecodedText result;
+    // No more code units than bytes; the pages beyond those written are never touched.
+    result.text = QString(bytes.size(), Qt::Uninitialized);
+    std::size_t released = 0; // bytes before this are wiped and given back
+    const std::size_t units = decodeInto(bytes, reinterpret_cast<char16_t*>(result.text.data()), result.badByte,
+                                         [data, &released](std::size_t read) {
+                                             wipeAndRelease(data, released, read);
+                                             released = read;
+                                         });
+    settle(result, units);
     // Wiped to the end; the pages already given back are not touched again.
-    secureWipe(data + released, n - released);
+    secureWipe(data + released, static_cast<std::size_t>(bytes.size()) - released);
     bytes.clear();
+    return result;
+}
+
+ByteOrderMark byteOrderMark(QByteArrayView start) noexcept
+{
+    if (start.startsWith("\xEF\xBB\xBF")) {
+        return {FileEncoding::Utf8, 3};
+    }
+    if (start.startsWith("\xFF\xFE")) {
+        return {FileEncoding::Utf16le, 2};
+    }
+    if (start.startsWith("\xFE\xFF")) {
+        return {FileEncoding::Utf16be, 2};
+    }
+    return {};
+}
+
+bool mayBecomeByteOrderMark(QByteArrayView start) noexcept
+{
+    for (const QByteArrayView mark : {QByteArrayView("\xEF\xBB\xBF"), QByteArrayView("\xFF\xFE"),
+                                      QByteArrayView("\xFE\xFF")}) {
+        if (start.size() < mark.size() && mark.startsWith(start)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+DecodedText decodeUtf16(QByteArrayView bytes, FileEncoding byteOrder)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype units = bytes.size() / 2;
+    const int high = byteOrder == FileEncoding::Utf16be ? 0 : 1; // the index of a unit's high byte
+    DecodedText result;
+    result.text = QString(units, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(result.text.data());
+    for (qsizetype i = 0; i < units; ++i) {
+        out[i] = static_cast<char16_t>(p[2 * i + high] << 8 | p[2 * i + 1 - high]);
+    }
+    if (const std::optional<std::size_t> unpaired =
+            firstUnpairedSurrogate({out, static_cast<std::size_t>(units)})) {
+        result.badByte = 2 * *unpaired;
+    } else if (bytes.size() % 2 != 0) {
+        result.badByte = static_cast<std::size_t>(bytes.size() - 1);
+    }
+    settle(result, static_cast<std::size_t>(units));
     return result;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The encodings zentrax-cli reads and writes: strict UTF-8 (Qt's converters, with the place of the
-// first bad byte), the raw UTF-16LE byte image, and the line-break form the window's text box holds.
+// The encodings zentrax-cli reads and writes: strict UTF-8 with the place of the first bad byte (one
+// decoder of its own), UTF-16 of either byte order after a byte-order mark, the raw UTF-16LE byte image,
+// and the line-break form the window's text box holds.
 #pragma once
 
 #include <QByteArray>
@@ -13,25 +14,49 @@
 
 namespace zentrax::cli {
 
-// The offset of the first byte that does not belong to a well-formed UTF-8 sequence: bytes before it
-// are valid UTF-8, the sequence that starts there is not (overlong, a surrogate, above U+10FFFF,
-// a stray or missing continuation byte, cut off by the end). nullopt when all of bytes is valid.
-[[nodiscard]] std::optional<std::size_t> firstInvalidUtf8(QByteArrayView bytes) noexcept;
-
 struct DecodedText
 {
     QString text;                       // the UTF-16 text; meaningful only when badByte is unset
-    std::optional<std::size_t> badByte; // set when the bytes are not valid UTF-8
+    std::optional<std::size_t> badByte; // set when the bytes are not in their encoding: the first bad one
 };
 
-// Decodes bytes as UTF-8 without dropping or replacing anything (a leading U+FEFF stays a character).
-// On invalid input, badByte is the offset firstInvalidUtf8 gives. Throws std::bad_alloc.
+// Decodes bytes as strict UTF-8, without dropping or replacing anything (a leading U+FEFF stays a
+// character). On invalid input badByte is the offset of the first byte that does not belong to a
+// well-formed sequence: bytes before it are valid UTF-8, the sequence that starts there is not
+// (overlong, a surrogate, above U+10FFFF, a stray or missing continuation byte, cut off by the end).
+// Throws std::bad_alloc.
 [[nodiscard]] DecodedText decodeUtf8(QByteArrayView bytes);
 
 // decodeUtf8 for a large input: the same result, and bytes is empty afterwards. Its memory is wiped and
 // handed back to the system a piece at a time as the text grows, so the input and its text are not
 // both held whole. Throws std::bad_alloc.
 [[nodiscard]] DecodedText decodeUtf8Releasing(QByteArray& bytes);
+
+// The encodings a text file may show by its first bytes, as the editors of Windows write them.
+enum class FileEncoding
+{
+    Utf8,    // no byte-order mark, or EF BB BF
+    Utf16le, // FF FE
+    Utf16be, // FE FF
+};
+
+struct ByteOrderMark
+{
+    FileEncoding encoding = FileEncoding::Utf8;
+    qsizetype size = 0; // the mark's bytes at the start, 0 when there is none
+};
+
+// The byte-order mark that start begins with, or none (UTF-8, size 0).
+[[nodiscard]] ByteOrderMark byteOrderMark(QByteArrayView start) noexcept;
+
+// Whether more bytes after start could still make it begin with a byte-order mark: start is shorter
+// than a mark and the beginning of one.
+[[nodiscard]] bool mayBecomeByteOrderMark(QByteArrayView start) noexcept;
+
+// Decodes bytes as UTF-16 of the byte order given (Utf16le or Utf16be), strictly: badByte is the offset
+// of the first unit that is a surrogate without its partner, or of the odd last byte.
+// Throws std::bad_alloc.
+[[nodiscard]] DecodedText decodeUtf16(QByteArrayView bytes, FileEncoding byteOrder);
 
 // The index of the first code unit that is a surrogate without its partner, nullopt when none is.
 [[nodiscard]] std::optional<std::size_t> firstUnpairedSurrogate(std::u16string_view text) noexcept;

@@ -88,6 +88,16 @@ std::string utf16leOf(std::u16string_view text)
     return out;
 }
 
+std::string utf16beOf(std::u16string_view text)
+{
+    std::string out;
+    for (const char16_t unit : text) {
+        out += static_cast<char>(unit >> 8);
+        out += static_cast<char>(unit & 0xFF);
+    }
+    return out;
+}
+
 std::string ciphertextFor(std::u16string_view text, std::u16string_view password)
 {
     const std::u16string digits = modAES::EncryptToHex(text, password);
@@ -438,7 +448,53 @@ INSTANTIATE_TEST_SUITE_P(
                                    "p\xC3\xA4ssw\xC3\xB6rd\n",
                                    {},
                                    NonAsciiText,
-                                   "53BBF0AD66304EA020FA56B3F37B8378C1FCD3687544C1929EC5F2F8C3362ED1"}));
+                                   "53BBF0AD66304EA020FA56B3F37B8378C1FCD3687544C1929EC5F2F8C3362ED1"},
+                      // As the editors of Windows save it, the password typed into the window's box.
+                      PasswordFile{"a UTF-8 byte-order mark first", "\xEF\xBB\xBFsecret\r\n", {}, "Hello",
+                                   HelloCiphertext},
+                      PasswordFile{"a line that ends at a lone CR", "secret\rsecond line", {}, "Hello",
+                                   HelloCiphertext},
+                      PasswordFile{"UTF-16LE after its mark", "\xFF\xFE" + utf16leOf(u"secret\r\nmore"), {}, "Hello",
+                                   HelloCiphertext},
+                      PasswordFile{"UTF-16BE after its mark", "\xFE\xFF" + utf16beOf(u"secret\r\n"), {}, "Hello",
+                                   HelloCiphertext},
+                      PasswordFile{"UTF-16LE beyond ASCII", "\xFF\xFE" + utf16leOf(u"p\u00E4ssw\u00F6rd\n"), {},
+                                   NonAsciiText,
+                                   "53BBF0AD66304EA020FA56B3F37B8378C1FCD3687544C1929EC5F2F8C3362ED1"},
+                      // U+010A is 0A 01 in UTF-16LE and U+0D00 is 0D 00 in UTF-16BE: neither is a line break.
+                      PasswordFile{"UTF-16LE with a line feed byte in a unit", "\xFF\xFE" + utf16leOf(u"\u010Asecret"),
+                                   {}, "Hello", ciphertextFor(u"Hello", u"\u010Asecret")},
+                      PasswordFile{"UTF-16BE with a carriage return byte in a unit",
+                                   "\xFE\xFF" + utf16beOf(u"\u0D00\u0A0Dx\n"), {}, "Hello",
+                                   ciphertextFor(u"Hello", u"\u0D00\u0A0Dx")}));
+
+struct RefusedPasswordFile
+{
+    const char* name;
+    std::string content;
+    std::string message; // a part of the line on standard error
+};
+
+// A file that shows an encoding by its first bytes is held to it; a bad byte's place counts the mark.
+TEST(PasswordFileEncoding, isHeldToWhatItsFirstBytesShow)
+{
+    const RefusedPasswordFile cases[] = {
+        {"an unpaired surrogate in UTF-16LE", "\xFF\xFE" + utf16leOf(std::u16string{u'a', 0xD800, u'b'}),
+         "not valid UTF-16 at byte 4"},
+        {"an odd last byte in UTF-16BE", "\xFE\xFF" + utf16beOf(u"ab") + "c", "not valid UTF-16 at byte 6"},
+        {"bad UTF-8 after the UTF-8 mark", "\xEF\xBB\xBF" "ab\xFF\n", "not valid UTF-8 at byte 5"},
+        {"only a mark and a line break", "\xFF\xFE" + utf16leOf(u"\r\nsecret"), "empty"},
+        {"only the UTF-8 mark", "\xEF\xBB\xBF", "empty"},
+    };
+    for (const RefusedPasswordFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFile file(c.content);
+        const ChildResult r = runCli({"encrypt", "--password-file", file.path()}, "Hello");
+        EXPECT_EQ(r.exitStatus, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
 
 // A file name is bytes, and need not be UTF-8 (a file from an older system, a Latin-1 name).
 TEST(PasswordFileName, thatIsNotUtf8OpensInBothForms)

@@ -78,7 +78,6 @@ class Utf8Validity : public ::testing::TestWithParam<Utf8Case>
 TEST_P(Utf8Validity, findsTheFirstBadByteAndDecodesTheRestExactly)
 {
     const Utf8Case& c = GetParam();
-    EXPECT_EQ(firstInvalidUtf8(view(c.bytes)), c.badByte);
     const DecodedText decoded = decodeUtf8(view(c.bytes));
     EXPECT_EQ(decoded.badByte, c.badByte);
     QByteArray consumed = QByteArray::fromStdString(c.bytes);
@@ -96,7 +95,7 @@ TEST_P(Utf8Validity, findsTheFirstBadByteAndDecodesTheRestExactly)
 
 INSTANTIATE_TEST_SUITE_P(Table, Utf8Validity, ::testing::ValuesIn(Utf8Cases));
 
-// The offset comes from the validator, the verdict from Qt's decoder: they must agree everywhere.
+// Qt's decoder, an independent reading of the same standard, must give the same verdict and text.
 TEST(Utf8Validity, agreesWithQtsDecoderOnEveryShortSequence)
 {
     std::vector<std::string> inputs;
@@ -125,15 +124,16 @@ TEST(Utf8Validity, agreesWithQtsDecoderOnEveryShortSequence)
     }
     int disagreements = 0;
     for (const std::string& bytes : inputs) {
-        QStringDecoder qt(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QStringDecoder qt(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         const QString decoded = qt.decode(view(bytes)); // decode() is lazy: the conversion runs here
-        // The large-input decoder must agree with the one on Qt's (which keeps a leading U+FEFF) on the
-        // text as well.
+        // Both roads of the decoder, the whole one and the large-input one, on the verdict, the offset
+        // and the text.
+        const DecodedText whole = decodeUtf8(view(bytes));
         QByteArray consumed = QByteArray::fromStdString(bytes);
         const DecodedText own = decodeUtf8Releasing(consumed);
-        const bool differs = qt.hasError() != firstInvalidUtf8(view(bytes)).has_value() ||
-                             own.badByte != firstInvalidUtf8(view(bytes)) ||
-                             (!qt.hasError() && own.text != decodeUtf8(view(bytes)).text);
+        const bool differs = qt.hasError() != whole.badByte.has_value() || own.badByte != whole.badByte ||
+                             (!qt.hasError() && (own.text != decoded || whole.text != decoded));
         if (differs && ++disagreements <= 5) {
             ADD_FAILURE() << "Qt " << (qt.hasError() ? "rejects" : "accepts") << " bytes "
                           << QByteArray::fromStdString(bytes).toHex(' ').toStdString();
@@ -165,6 +165,64 @@ TEST(Utf8Validity, largeInputsDecodeAsQtDecodesThemPieceByPiece)
         EXPECT_TRUE(released.text == expected.text) << "bad byte at " << bad;
         EXPECT_TRUE(consumed.isEmpty());
     }
+}
+
+struct Utf16Case
+{
+    const char* name;
+    std::string bytes; // the file's bytes, its byte-order mark first
+    FileEncoding encoding;
+    std::u16string text;                // the text after the mark, when it decodes
+    std::optional<std::size_t> badByte; // counted after the mark
+};
+
+void PrintTo(const Utf16Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// clang-format off
+const Utf16Case Utf16Cases[] = {
+    {"no mark is UTF-8", "ab", FileEncoding::Utf8, u"ab", std::nullopt},
+    {"the UTF-8 mark", "\xEF\xBB\xBF" "ab", FileEncoding::Utf8, u"ab", std::nullopt},
+    {"little-endian", "\xFF\xFE" "a\0\xE4\0\xAC\x20"s, FileEncoding::Utf16le, u"a\u00E4\u20AC", std::nullopt},
+    {"big-endian", "\xFE\xFF" "\0a\0\xE4\x20\xAC"s, FileEncoding::Utf16be, u"a\u00E4\u20AC", std::nullopt},
+    {"a pair, little-endian", "\xFF\xFE" "\x3D\xD8\x00\xDE"s, FileEncoding::Utf16le, u"\U0001F600", std::nullopt},
+    {"a pair, big-endian", "\xFE\xFF" "\xD8\x3D\xDE\x00"s, FileEncoding::Utf16be, u"\U0001F600", std::nullopt},
+    {"a lone high surrogate", "\xFF\xFE" "a\0\x00\xD8" "b\0"s, FileEncoding::Utf16le, u"", 2},
+    {"a lone low surrogate", "\xFE\xFF" "\xDC\x00"s, FileEncoding::Utf16be, u"", 0},
+    {"an odd last byte", "\xFF\xFE" "a\0b"s, FileEncoding::Utf16le, u"", 2},
+    {"a mark alone", "\xFF\xFE", FileEncoding::Utf16le, u"", std::nullopt},
+};
+// clang-format on
+
+class Utf16Files : public ::testing::TestWithParam<Utf16Case>
+{
+};
+
+TEST_P(Utf16Files, areKnownByTheirMarkAndDecodedStrictly)
+{
+    const Utf16Case& c = GetParam();
+    const ByteOrderMark mark = byteOrderMark(view(c.bytes));
+    EXPECT_EQ(mark.encoding, c.encoding);
+    const QByteArrayView rest = view(c.bytes).sliced(mark.size);
+    const DecodedText decoded = c.encoding == FileEncoding::Utf8 ? decodeUtf8(rest) : decodeUtf16(rest, c.encoding);
+    EXPECT_EQ(decoded.badByte, c.badByte);
+    EXPECT_EQ(codeUnits(decoded.text), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Utf16Files, ::testing::ValuesIn(Utf16Cases));
+
+TEST(ByteOrderMarks, areAwaitedWhileTheFirstBytesCouldStillBeOne)
+{
+    for (const char* start : {"", "\xEF", "\xEF\xBB", "\xFF", "\xFE"}) {
+        EXPECT_TRUE(mayBecomeByteOrderMark(start)) << QByteArray(start).toHex().toStdString();
+    }
+    for (const char* start : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", "x", "\xEF\xBC", "\xFF\xFF", "\xFE\xFE"}) {
+        EXPECT_FALSE(mayBecomeByteOrderMark(start)) << QByteArray(start).toHex().toStdString();
+    }
+    EXPECT_EQ(byteOrderMark("\xEF\xBB").size, 0);
+    EXPECT_EQ(byteOrderMark("\xEF\xBB\xBF").size, 3);
 }
 
 struct SurrogateCase

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#include "fileinput.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zentrax::cli {
+
+FileInput::FileInput(const NamedFile& file)
+{
+    // By the bytes the system gave, which need not be UTF-8.
+    const QByteArray path = file.nativeName.isEmpty() ? QFile::encodeName(file.name) : file.nativeName;
+    m_handle = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    m_error = m_handle < 0 ? static_cast<std::uint32_t>(errno) : 0;
+}
+
+FileInput::~FileInput()
+{
+    if (isOpen()) {
+        close(static_cast<int>(m_handle));
+    }
+}
+
+std::int64_t FileInput::read(char* data, std::int64_t size) noexcept
+{
+    for (;;) {
+        const ssize_t got = ::read(static_cast<int>(m_handle), data, static_cast<std::size_t>(size));
+        if (got >= 0 || errno != EINTR) {
+            m_error = got < 0 ? static_cast<std::uint32_t>(errno) : 0;
+            return got;
+        }
+    }
+}
+
+QString FileInput::errorString() const
+{
+    return QString::fromLocal8Bit(std::strerror(static_cast<int>(m_error)));
+}
+
+} // namespace zentrax::cli
