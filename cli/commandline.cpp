@@ -60,12 +60,18 @@ struct KnownOptions
 {
     QCommandLineOption help{{u"h"_s, u"help"_s}, u"Shows this help."_s};
     QCommandLineOption version{{u"v"_s, u"version"_s}, u"Shows the version."_s};
-    QCommandLineOption passwordFile{u"password-file"_s, u"Takes the password from the first line of FILE (UTF-8)."_s,
+    QCommandLineOption passwordFile{u"password-file"_s,
+                                    u"Takes the password from the first line of FILE (UTF-8, or UTF-16 after its "
+                                    u"byte-order mark)."_s,
                                     u"FILE"_s};
     QCommandLineOption utf16le{u"utf16le"_s, u"The text (what encrypt reads, what decrypt writes) is raw UTF-16LE "
                                              u"bytes instead of UTF-8."_s};
     QCommandLineOption crlf{u"crlf"_s, u"encrypt: first turns each line feed not after a carriage return into "
-                                       u"CR LF, as the window's text box holds line breaks."_s};
+                                       u"CR LF, as the window's text box holds line breaks; decrypt: turns each "
+                                       u"CR LF of the text back into a line feed."_s};
+    QCommandLineOption wrap{u"wrap"_s,
+                            u"encrypt: writes the digits in lines of COLUMNS digits (0: one line, the default)."_s,
+                            u"COLUMNS"_s};
     QCommandLineOption output{{u"o"_s, u"output"_s},
                               u"Writes the result to FILE instead of standard output: to a new file beside it, "
                               u"which replaces FILE only once complete, so a failure leaves FILE as it was."_s,
@@ -80,7 +86,7 @@ struct KnownOptions
             u"\n"
             u"  encrypt  reads the text from standard input, writes its ciphertext text and a line feed\n"
             u"  decrypt  reads ciphertext text from standard input, writes the text it came from"_s);
-        parser.addOptions({help, version, passwordFile, output, utf16le, crlf});
+        parser.addOptions({help, version, passwordFile, output, utf16le, crlf, wrap});
         parser.addPositionalArgument(u"command"_s, u"encrypt or decrypt."_s, u"encrypt|decrypt"_s);
     }
 };
@@ -134,6 +140,27 @@ std::optional<Command> commandOf(const QStringList& positional, QString& refusal
     return std::nullopt;
 }
 
+// Reads the options that belong to one command (--wrap to encrypt) into options; the refusal when one
+// is given to the other command or its value is not a count.
+std::optional<QString> readCommandOptions(const QCommandLineParser& parser, const KnownOptions& known,
+                                          Options& options)
+{
+    if (!parser.isSet(known.wrap)) {
+        return std::nullopt;
+    }
+    if (options.command != Command::Encrypt) {
+        return withTryHelp(u"--wrap is for encrypt only"_s);
+    }
+    const QString value = parser.value(known.wrap);
+    bool isCount = false;
+    options.wrap = value.toLongLong(&isCount);
+    // A count of digits, written in decimal digits only (no sign, no blanks).
+    if (!isCount || options.wrap < 0 || value.isEmpty() || !value.front().isDigit()) {
+        return withTryHelp(u"--wrap takes a number of digits a line, 0 for one line, not '%1'"_s.arg(value));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Parsed parseCommandLine(const QStringList& arguments, const std::vector<QByteArray>& nativeArguments)
@@ -160,8 +187,8 @@ Parsed parseCommandLine(const QStringList& arguments, const std::vector<QByteArr
     options.command = *command;
     options.utf16le = parser.isSet(known.utf16le);
     options.crlf = parser.isSet(known.crlf);
-    if (options.crlf && options.command == Command::Decrypt) {
-        return refused(u"--crlf is for encrypt only; decrypt writes the line breaks that were encrypted"_s);
+    if (const std::optional<QString> refusal = readCommandOptions(parser, known, options)) {
+        return refused(*refusal);
     }
     if (parser.isSet(known.passwordFile)) {
         options.passwordFile =

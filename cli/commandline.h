@@ -27,7 +27,8 @@ struct Options
     std::optional<NamedFile> passwordFile;
     std::optional<QString> outputFile;
     bool utf16le = false;
-    bool crlf = false;
+    bool crlf = false;        // encrypt: LF to CR LF before; decrypt: CR LF to LF after
+    qsizetype wrap = 0;       // encrypt: the digits in lines of this many; 0: one line
 };
 
 // Either the options to go on with, or the whole result (help, version, a usage error).

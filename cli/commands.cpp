@@ -154,6 +154,44 @@ bool writeText(QStringView text, bool utf16le, Output& output)
     return true;
 }
 
+// The digits encrypt writes, passed on to output in lines of columns digits (0: one line), as base64 -w
+// wraps: a line feed comes before the first digit of each further line, so a last line that is full
+// gets no empty line after it. The caller ends the last line.
+class WrappedDigits
+{
+public:
+    WrappedDigits(Output& output, qsizetype columns) noexcept
+        : m_output(output), m_columns(static_cast<std::size_t>(columns))
+    {
+    }
+
+    [[nodiscard]] bool write(std::string_view digits)
+    {
+        if (m_columns == 0) {
+            return m_output.write(digits);
+        }
+        m_lines.clear(); // keeps its capacity for the next piece
+        m_lines.reserve(static_cast<qsizetype>(digits.size() + digits.size() / m_columns + 1));
+        for (std::size_t at = 0; at < digits.size();) {
+            if (m_column == m_columns) {
+                m_lines += '\n';
+                m_column = 0;
+            }
+            const std::size_t count = std::min(m_columns - m_column, digits.size() - at);
+            m_lines.append(digits.data() + at, static_cast<qsizetype>(count));
+            at += count;
+            m_column += count;
+        }
+        return m_output.write(m_lines);
+    }
+
+private:
+    Output& m_output;
+    std::size_t m_columns;
+    std::size_t m_column = 0; // digits on the current line
+    QByteArray m_lines;
+};
+
 } // namespace
 
 bool InputMeter::add(QByteArrayView block) noexcept
@@ -208,8 +246,9 @@ RunResult encrypt(const Options& options, QByteArray& input, const QString& pass
         image = imageOf(text, converted);
     }
 
+    WrappedDigits lines(output, options.wrap);
     const modAES::Written written = modAES::EncryptImageToHex(
-        image, codeUnits(password), [&output](std::string_view digits) { return output.write(digits); });
+        image, codeUnits(password), [&lines](std::string_view digits) { return lines.write(digits); });
     if (written == modAES::Written::NotEncrypted) {
         return refuse(u"the text is too long to encrypt; split it into smaller texts"_s);
     }
@@ -243,7 +282,10 @@ RunResult decrypt(const Options& options, QByteArray& input, const QString& pass
             unit = QChar(static_cast<char16_t>(unit.unicode() >> 8 | unit.unicode() << 8));
         }
     }
-    const QStringView text = QStringView(ciphertext.memory).mid(AES::MessageOffset / 2, units);
+    char16_t* const message = reinterpret_cast<char16_t*>(ciphertext.memory.data()) + AES::MessageOffset / 2;
+    const auto size = options.crlf ? crLfToLf(message, static_cast<std::size_t>(units))
+                                   : static_cast<std::size_t>(units);
+    const QStringView text(message, static_cast<qsizetype>(size));
     if (!options.utf16le) {
         if (const std::optional<std::size_t> unpaired =
                 firstUnpairedSurrogate({text.utf16(), static_cast<std::size_t>(text.size())})) {

@@ -294,4 +294,15 @@ QString withCrLf(const QString& text)
     return result;
 }
 
+std::size_t crLfToLf(char16_t* units, std::size_t size) noexcept
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!(units[i] == u'\r' && i + 1 < size && units[i + 1] == u'\n')) {
+            units[kept++] = units[i];
+        }
+    }
+    return kept;
+}
+
 } // namespace zentrax::cli

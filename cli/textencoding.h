@@ -73,6 +73,10 @@ struct ByteOrderMark
 // text with each line feed that does not follow a carriage return turned into CR LF.
 [[nodiscard]] QString withCrLf(const QString& text);
 
+// Turns each CR LF of units[0, size) into LF, in place: the inverse of withCrLf for a text with no CR LF
+// of its own. Gives the new size; the units after it are left as they were.
+[[nodiscard]] std::size_t crLfToLf(char16_t* units, std::size_t size) noexcept;
+
 // A view of a QString's code units as the codec takes them.
 [[nodiscard]] inline std::u16string_view codeUnits(const QString& text) noexcept
 {

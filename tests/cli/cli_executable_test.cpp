@@ -259,6 +259,83 @@ TEST(LineBreaks, passAsTheyAreWithoutCrLf)
     EXPECT_EQ(decrypted.out, text);
 }
 
+// A window's ciphertext decrypted on Linux: decrypt --crlf undoes encrypt --crlf, exactly for a text
+// without CR LF of its own, with either text encoding.
+TEST(LineBreaks, decryptWithCrLfTurnsTheWindowsLineBreaksBackIntoLineFeeds)
+{
+    const std::u16string text = u"line one\nline two\n\nlast \u00E4 \r alone";
+    for (const bool utf16le : {false, true}) {
+        SCOPED_TRACE(utf16le ? "--utf16le" : "UTF-8");
+        const std::string bytes = utf16le ? utf16leOf(text) : *utf8Of(text);
+        std::vector<std::string> encrypt{"encrypt", "--crlf"};
+        std::vector<std::string> decrypt{"decrypt", "--crlf"};
+        if (utf16le) {
+            encrypt.emplace_back("--utf16le");
+            decrypt.emplace_back("--utf16le");
+        }
+        const ChildResult encrypted = runCli(encrypt, bytes, {passwordVariable("pw")});
+        ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+        const ChildResult decrypted = runCli(decrypt, encrypted.out, {passwordVariable("pw")});
+        EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+        EXPECT_EQ(decrypted.out, bytes);
+    }
+    // The window's own ciphertext, and without --crlf the line breaks it holds.
+    const std::string window = ciphertextFor(u"a\r\nb\r\n", u"pw");
+    EXPECT_EQ(runCli({"decrypt", "--crlf"}, window, {passwordVariable("pw")}).out, "a\nb\n");
+    EXPECT_EQ(runCli({"decrypt"}, window, {passwordVariable("pw")}).out, "a\r\nb\r\n");
+}
+
+// encrypt --wrap COLUMNS writes lines of that many digits, as base64 -w does: the last line ends with the
+// one line feed, a full last line gets no empty line after it, and 0 is one line.
+TEST(Wrap, writesTheDigitsInLinesOfTheColumnsGiven)
+{
+    const std::string h = ciphertextFor(std::u16string(20, u'a'), u"pw"); // two blocks: 128 digits
+    ASSERT_EQ(h.size(), 128U);
+    struct Row
+    {
+        const char* columns;
+        std::string out;
+    };
+    const Row rows[] = {
+        {"0", h + "\n"},
+        {"64", h.substr(0, 64) + "\n" + h.substr(64) + "\n"},
+        {"100", h.substr(0, 100) + "\n" + h.substr(100) + "\n"},
+        {"128", h + "\n"},
+        {"500", h + "\n"},
+        {"50", h.substr(0, 50) + "\n" + h.substr(50, 50) + "\n" + h.substr(100) + "\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.columns);
+        const ChildResult r = runCli({"encrypt", "--wrap", row.columns}, std::string(20, 'a'), {passwordVariable("pw")});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.out, row.out);
+    }
+}
+
+// The digits come in pieces of a mebibyte and more; the lines run on across them.
+TEST(Wrap, runsLinesOnAcrossThePiecesOfALargeText)
+{
+    const std::string text(3'000'000, 'z');
+    const ChildResult one = runCli({"encrypt"}, text, {passwordVariable("pw")});
+    const ChildResult wrapped = runCli({"encrypt", "--wrap=76"}, text, {passwordVariable("pw")});
+    ASSERT_EQ(one.exitStatus, 0) << one.err;
+    ASSERT_EQ(wrapped.exitStatus, 0) << wrapped.err;
+    std::string joined;
+    std::size_t lines = 0;
+    bool allFull = true;
+    for (std::size_t at = 0; at < wrapped.out.size(); ++lines) {
+        const std::size_t end = wrapped.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        const bool last = end + 1 == wrapped.out.size();
+        allFull = allFull && (last ? end - at <= 76 : end - at == 76);
+        joined.append(wrapped.out, at, end - at);
+        at = end + 1;
+    }
+    EXPECT_TRUE(allFull);
+    EXPECT_EQ(joined + "\n", one.out);
+    EXPECT_EQ(lines, (one.out.size() - 1 + 75) / 76);
+}
+
 // ---- Texts only UTF-16LE can carry, and a leading byte order mark
 
 TEST(Utf16le, carriesUnpairedSurrogatesBothWaysWhereUtf8Refuses)
@@ -328,7 +405,9 @@ std::vector<Refusal> refusals()
         {"an unknown option", {"encrypt", "--bogus"}, "Hello", {Secret}, 2, "Unknown option 'bogus'"},
         {"a password on the command line", {"encrypt", "--password", "secret"}, "Hello", {Secret}, 2,
             "never taken from the command line"},
-        {"--crlf with decrypt", {"decrypt", "--crlf"}, h, {Secret}, 2, "--crlf is for encrypt only"},
+        {"--wrap with decrypt", {"decrypt", "--wrap", "64"}, h, {Secret}, 2, "--wrap is for encrypt only"},
+        {"--wrap without a count", {"encrypt", "--wrap", "-1"}, "Hello", {Secret}, 2, "--wrap takes a number"},
+        {"--wrap with a word", {"encrypt", "--wrap", "wide"}, "Hello", {Secret}, 2, "not 'wide'"},
         {"--password-file without a file", {"encrypt", "--password-file"}, "Hello", {Secret}, 2, "Missing value"},
         // empty input
         {"nothing to encrypt", {"encrypt"}, "", {Secret}, 2, "standard input is empty"},

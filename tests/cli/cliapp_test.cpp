@@ -124,7 +124,7 @@ TEST(StandardInput, isNotReadWhenTheCommandLineIsRefused)
     const QStringList refusedLines[] = {
         {QStringLiteral("zentrax-cli")},
         {QStringLiteral("zentrax-cli"), QStringLiteral("encrypt"), QStringLiteral("--bogus")},
-        {QStringLiteral("zentrax-cli"), QStringLiteral("decrypt"), QStringLiteral("--crlf")},
+        {QStringLiteral("zentrax-cli"), QStringLiteral("decrypt"), QStringLiteral("--wrap"), QStringLiteral("64")},
         {QStringLiteral("zentrax-cli"), QStringLiteral("encrypt"), QStringLiteral("extra")},
     };
     for (const QStringList& arguments : refusedLines) {

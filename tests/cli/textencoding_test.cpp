@@ -275,7 +275,8 @@ struct CrLfCase
 {
     const char* name;
     std::u16string text;
-    std::u16string windowText;
+    std::u16string windowText; // withCrLf(text)
+    std::u16string back;       // crLfToLf(windowText): text itself when it has no CR LF of its own
 };
 
 void PrintTo(const CrLfCase& c, std::ostream* os)
@@ -284,14 +285,16 @@ void PrintTo(const CrLfCase& c, std::ostream* os)
 }
 
 const CrLfCase CrLfCases[] = {
-    {"a line feed", u"a\nb", u"a\r\nb"},
-    {"CR LF stays", u"a\r\nb", u"a\r\nb"},
-    {"a lone carriage return stays", u"a\rb", u"a\rb"},
-    {"a line feed first", u"\nx", u"\r\nx"},
-    {"an empty line", u"a\n\nb\n", u"a\r\n\r\nb\r\n"},
-    {"CR LF then LF", u"\r\n\n", u"\r\n\r\n"},
-    {"CR CR LF", u"\r\r\n", u"\r\r\n"},
-    {"no line break", u"abc", u"abc"},
+    {"a line feed", u"a\nb", u"a\r\nb", u"a\nb"},
+    {"CR LF stays, and comes back as LF", u"a\r\nb", u"a\r\nb", u"a\nb"},
+    {"a lone carriage return stays", u"a\rb", u"a\rb", u"a\rb"},
+    {"a line feed first", u"\nx", u"\r\nx", u"\nx"},
+    {"an empty line", u"a\n\nb\n", u"a\r\n\r\nb\r\n", u"a\n\nb\n"},
+    {"CR LF then LF", u"\r\n\n", u"\r\n\r\n", u"\n\n"},
+    {"CR CR LF", u"\r\r\n", u"\r\r\n", u"\r\n"},
+    {"CR CR LF LF", u"\r\r\n\n", u"\r\r\n\r\n", u"\r\n\n"},
+    {"a CR at the end", u"a\r", u"a\r", u"a\r"},
+    {"no line break", u"abc", u"abc", u"abc"},
 };
 
 class CrLf : public ::testing::TestWithParam<CrLfCase>
@@ -303,6 +306,16 @@ TEST_P(CrLf, turnsBareLineFeedsIntoTheWindowsLineBreaks)
     const CrLfCase& c = GetParam();
     const QString text = QString::fromStdU16String(c.text);
     EXPECT_EQ(codeUnits(withCrLf(text)), c.windowText);
+}
+
+// Back from the window's line breaks: every CR LF becomes LF, so a text without CR LF of its own comes
+// back exactly.
+TEST_P(CrLf, comeBackAsLineFeeds)
+{
+    const CrLfCase& c = GetParam();
+    std::u16string back = c.windowText;
+    back.resize(crLfToLf(back.data(), back.size()));
+    EXPECT_EQ(back, c.back);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CrLf, ::testing::ValuesIn(CrLfCases));
