@@ -20,7 +20,9 @@ ByteArray ByteArray::zeroed(std::size_t size)
 
 ByteArray ByteArray::uninitialised(std::size_t size)
 {
-    return {size > 0 ? std::make_unique_for_overwrite<Byte[]>(size) : nullptr, size};
+    // new Byte[size] without () leaves the bytes uninitialised, as make_unique_for_overwrite does; that
+    // call is missing from the WebAssembly toolchain's standard library.
+    return {size > 0 ? std::unique_ptr<Byte[]>(new Byte[size]) : nullptr, size};
 }
 
 ByteArray ByteArray::copyOf(std::span<const Byte> bytes)
@@ -81,7 +83,9 @@ bool operator==(const ByteArray& a, const ByteArray& b) noexcept
     if (a.m_hasBounds != b.m_hasBounds) {
         return false;
     }
-    return std::ranges::equal(a.bytes(), b.bytes());
+    const std::span<const Byte> x = a.bytes();
+    const std::span<const Byte> y = b.bytes();
+    return std::equal(x.begin(), x.end(), y.begin(), y.end());
 }
 
 } // namespace zentrax

@@ -216,7 +216,9 @@ TEST(KeySchedule, refusesLengthsOutsideFourToEightBeforeChangingAnything)
     keyed(aes, 8, 8, ByteArray::zeroed(32));
     const auto before = AESProbe(aes).EncKeySchedule();
     const std::pair<int, int> refused[] = {{9, 8}, {8, 9}, {3, 4}, {4, 3}, {0, 0}, {-1, 8}};
-    for (const auto& [nb, nk] : refused) {
+    for (const auto& lengths : refused) {
+        const int nb = lengths.first; // named, not bound: a lambda cannot capture a binding in C++20
+        const int nk = lengths.second;
         EXPECT_EQ(errorRaisedBy([&] { aes.gkey(nb, nk, ByteArray::zeroed(64)); }), ErrorNumber::SubscriptOutOfRange)
             << "gkey(" << nb << ", " << nk << ")";
         AESProbe p(aes);
