@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs the whole test suite twice: in the normal build (followed
-# by the Debian package's checks), and again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then fuzzes each harness for a bounded time when clang is there. Exits non-zero when anything fails.
+# by the Debian package's checks and the browser edition's build and tests), and again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes each harness for a bounded time when clang
+# is there. Exits non-zero when anything fails.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -18,6 +19,17 @@ ctest --test-dir "$top/build" -j"$jobs" --output-on-failure
 
 echo "== package (lintian, and both programs run from the unpacked package)"
 "$top/scripts/check-package.sh" "$top/build"
+
+echo "== browser edition (the engine and codec in WebAssembly under node, the page in headless Chromium)"
+web_status=0
+"$top/web/build.sh" "$top/build-web" || web_status=$?
+if [ "$web_status" -eq 77 ]; then
+    echo "skipped: the browser edition's tests (no WebAssembly toolchain)"
+elif [ "$web_status" -ne 0 ]; then
+    exit "$web_status"
+else
+    ctest --test-dir "$top/build-web" -j"$jobs" --output-on-failure
+fi
 
 echo "== sanitizer build"
 cmake -S "$top" -B "$top/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRAX_SANITIZE=ON \

@@ -5,7 +5,7 @@
 #   cmake -DTOP=<source folder> -P checklicence.cmake
 cmake_minimum_required(VERSION 3.22)
 execute_process(COMMAND git -C "${TOP}" ls-files -- *.cpp *.h CMakeLists.txt */CMakeLists.txt *.cmake *.cmake.in
-                        *.sh *.rc.in *.desktop *.1
+                        *.sh *.rc.in *.desktop *.1 *.js *.py *.css *.html.in *.svg
                 OUTPUT_VARIABLE files RESULT_VARIABLE failed ERROR_QUIET)
 if(failed)
     message("skipped: ${TOP} is not a git checkout")

@@ -1,0 +1,468 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The page, zentrax.html, opened from disk in headless Chromium and driven as a user would: the
+driver's key events and mouse clicks, never values set from script. The browser runs with no network
+at all. Exits 77 (skipped) with the reason where Chromium, its driver or Selenium is missing.
+
+  page_test.py --page zentrax.html --assets <assets folder> --vectors <codec-vectors.txt>
+"""
+
+import argparse
+import os
+import pathlib
+import shutil
+import struct
+import sys
+import tempfile
+import traceback
+import zlib
+
+CHROMIUM = shutil.which('chromium') or '/usr/bin/chromium'
+CHROMEDRIVER = shutil.which('chromedriver') or '/usr/bin/chromedriver'
+
+
+def skip(reason):
+    print(f'skipped: {reason}')
+    sys.exit(77)
+
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError:
+    skip('Selenium for python3 is not installed (scripts/install-deps.sh installs python3-selenium)')
+for tool, package in ((CHROMIUM, 'chromium'), (CHROMEDRIVER, 'chromium-driver')):
+    if not os.access(tool, os.X_OK):
+        skip(f'{tool} is not installed (scripts/install-deps.sh installs {package})')
+
+# Each control's place in the window: left, top, width, height in CSS pixels.
+PLACES = {
+    'Image1': (8, 0, 75, 200),
+    'Image2': (176, 0, 355, 15),
+    'txtPlain': (104, 16, 513, 185),
+    'cmdEncrypt': (104, 208, 89, 17),
+    'cmdDecrypt': (208, 208, 89, 17),
+    'Command2': (424, 208, 89, 17),
+    'Command1': (528, 208, 89, 17),
+    'Label1': (8, 216, 57, 17),
+    'txtPassword': (8, 232, 137, 19),
+    'chkHide': (152, 232, 97, 17),
+    'Image3': (320, 232, 300, 20),
+}
+# Which picture each control shows, and where in the picture its box begins: a 100 x 20 face is drawn
+# centred on its 89 x 17 button and cut off at the button's edges.
+PICTURES = {
+    'Image1': ('name', 0, 0),
+    'Image2': ('title', 0, 0),
+    'Image3': ('credits', 0, 0),
+    'cmdEncrypt': ('encrypt', 5, 1),
+    'cmdDecrypt': ('decrypt', 5, 1),
+    'Command1': ('exit', 5, 1),
+    'Command2': ('about', 5, 1),
+}
+TAB_ORDER = ['txtPlain', 'txtPassword', 'chkHide', 'cmdEncrypt', 'cmdDecrypt', 'Command1', 'Command2']
+
+# A clock the test controls, in place of the page's interval timers: time stands still until advance(ms)
+# moves it on, delivering every tick that falls due on the way, in time order.
+FAKE_CLOCK = r"""
+(() => {
+    let now = 0;
+    let next = 1;
+    const timers = new Map();
+    window.setInterval = (callback, interval) => {
+        const id = next++;
+        timers.set(id, { callback, interval, due: now + interval });
+        return id;
+    };
+    window.clearInterval = (id) => { timers.delete(id); };
+    window.testClock = {
+        advance(ms) {
+            const end = now + ms;
+            for (;;) {
+                let first = null;
+                for (const timer of timers.values()) {
+                    if (timer.due <= end && (first === null || timer.due < first.due)) {
+                        first = timer;
+                    }
+                }
+                if (first === null) {
+                    break;
+                }
+                now = first.due;
+                first.due += first.interval;
+                first.callback();
+            }
+            now = end;
+        },
+        running() { return timers.size; },
+    };
+})();
+"""
+
+
+def read_png(data):
+    """Width, height and rows of RGBA pixels of an 8-bit, non-interlaced PNG (what Chromium writes)."""
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+    at, idat, header = 8, b'', None
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        chunk = data[at + 8:at + 8 + length]
+        if kind == b'IHDR':
+            header = struct.unpack('>IIBBBBB', chunk)
+        elif kind == b'IDAT':
+            idat += chunk
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and interlace == 0 and colour in (2, 6), f'unexpected PNG format {header}'
+    channels = 4 if colour == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - channels] if x >= channels else 0
+            up = previous[x]
+            corner = previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(bytes(line) if channels == 4 else
+                    b''.join(bytes(line[i:i + 3]) + b'\xff' for i in range(0, stride, 3)))
+        previous = line
+    return width, height, rows
+
+
+def region(image, left, top, width, height):
+    _, _, rows = image
+    return [row[4 * left:4 * (left + width)] for row in rows[top:top + height]]
+
+
+class Browser:
+    """One headless Chromium with its own fresh profile, no network, and the test's clock."""
+
+    def __init__(self, scale):
+        self.profile = tempfile.TemporaryDirectory(prefix='zentrax-page-test-')
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for argument in ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                         '--disable-component-update', '--disable-sync', f'--user-data-dir={self.profile.name}',
+                         '--window-size=800,500', f'--force-device-scale-factor={scale}',
+                         '--force-color-profile=srgb', '--host-resolver-rules=MAP * ~NOTFOUND',
+                         '--proxy-server=127.0.0.1:9', '--disable-extensions']:
+            options.add_argument(argument)
+        if os.geteuid() == 0:
+            options.add_argument('--no-sandbox')  # Chromium refuses to start its sandbox as root
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': FAKE_CLOCK})
+        self.scale = scale
+
+    def close(self):
+        self.driver.quit()
+        self.profile.cleanup()
+
+    def open(self, url):
+        self.driver.get(url)
+
+    def element(self, name):
+        return self.driver.find_element(By.ID, name)
+
+    def js(self, script, *arguments):
+        return self.driver.execute_script(script, *arguments)
+
+    def value(self, name):
+        return self.js('return document.getElementById(arguments[0]).value;', name)
+
+    def active(self):
+        return self.js('return document.activeElement ? document.activeElement.id : null;')
+
+    def keys(self, *keys):
+        ActionChains(self.driver).send_keys(*keys).perform()
+
+    def chord(self, modifier, key):
+        ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+
+    def wait(self, condition, what, timeout=20):
+        WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(lambda _: condition(), what)
+
+    def screenshot(self):
+        return read_png(self.driver.get_screenshot_as_png())
+
+    def rect(self, name):
+        return self.js('const r = document.getElementById(arguments[0]).getBoundingClientRect();'
+                       'return [r.left, r.top, r.width, r.height];', name)
+
+
+class PageTest:
+    def __init__(self, args):
+        self.page = args.page.resolve().as_uri()
+        self.assets = args.assets.resolve()
+        self.vectors = []
+        for line in args.vectors.read_text(encoding='latin-1').splitlines():
+            if line.strip() and not line.startswith('#'):
+                text, password, ciphertext, note = line.split('\t')
+                self.vectors.append((self.text(text), self.text(password), ciphertext, note))
+        self.browser = None
+
+    @staticmethod
+    def text(image):
+        return bytes.fromhex(image).decode('utf-16-le', 'surrogatepass')
+
+    def vector(self, note_start):
+        return next(row for row in self.vectors if row[3].startswith(note_start))
+
+    def fresh(self):
+        """The page as it starts, in the current browser."""
+        self.browser.open(self.page)
+        self.browser.wait(lambda: self.browser.active() == 'txtPlain', 'the text box has the focus at start')
+
+    def press(self, name, expect_text=None, what=''):
+        before = self.browser.value('txtPlain')
+        self.browser.element(name).click()
+        self.browser.wait(lambda: not self.browser.js("return document.body.classList.contains('busy');"),
+                          f'{name} finishes')
+        if expect_text is not None:
+            self.browser.wait(lambda: self.browser.value('txtPlain') == expect_text, what or f'{name} gives the text')
+        return before
+
+    def type_into(self, name, *keys):
+        self.browser.element(name).click()
+        self.browser.keys(*keys)
+
+    # The checks, each on a fresh page.
+
+    def test_starts_as_the_window_does(self):
+        b = self.browser
+        assert b.value('txtPlain') == '' and b.value('txtPassword') == ''
+        assert b.element('chkHide').get_attribute('aria-checked') == 'false'
+        assert not b.element('Image3').is_displayed()
+        assert b.js('return document.title;') == 'Quorvane AES Implementation'
+        left, top, width, height = b.rect('frmMain')
+        assert (width, height) == (633, 257), (width, height)
+        view = b.js('return [window.innerWidth, window.innerHeight];')
+        assert abs(left - (view[0] - 633) / 2) <= 1 and abs(top - (view[1] - 257) / 2) <= 1, (left, top, view)
+        colour = b.js("return getComputedStyle(document.getElementById('frmMain')).backgroundColor;")
+        assert colour == 'rgb(0, 0, 0)', colour
+
+    def test_asks_for_nothing_outside_the_file(self):
+        b = self.browser
+        self.type_into('txtPlain', 'x')
+        self.type_into('txtPassword', 'y')
+        self.press('cmdEncrypt')
+        assert len(b.value('txtPlain')) == 64
+        assert b.js("return performance.getEntriesByType('resource').length;") == 0
+        assert b.js('return document.cookie;') == ''
+        assert b.js('return localStorage.length + sessionStorage.length;') == 0
+        policy = b.js("return document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content;")
+        assert "default-src 'none'" in policy and 'connect-src' not in policy, policy
+
+    def test_every_control_lies_at_its_place(self):
+        b = self.browser
+        self.press('Command2')
+        b.js('testClock.advance(500);')  # the banner shows, so its box can be measured
+        left, top, _, _ = b.rect('frmMain')
+        for name, place in PLACES.items():
+            x, y, width, height = b.rect(name)
+            found = (x - left, y - top, width, height)
+            assert all(abs(f - p) <= 2 for f, p in zip(found, place)), f'{name} at {found}, not {place}'
+
+    def test_pictures_are_the_windows_own(self):
+        b = self.browser
+        self.press('Command2')
+        b.js('testClock.advance(500);')
+        b.element('txtPlain').click()  # no button has the focus frame
+        page = b.screenshot()
+        places = {name: b.rect(name) for name in PICTURES}
+        suffix = '@2x' if b.scale == 2 else ''
+        # The window's own picture files, drawn by the same browser one below the other, each at its size.
+        tops, top = {}, 0
+        reference = tempfile.NamedTemporaryFile('w', suffix='.html', delete=False)
+        with reference:
+            reference.write('<!DOCTYPE html><body style="margin:0;background:#000">')
+            for name, (picture, _, _) in PICTURES.items():
+                width, height = {'name': (75, 200), 'title': (355, 15), 'credits': (300, 20)}.get(picture, (100, 20))
+                source = (self.assets / f'{picture}{suffix}.jpg').as_uri()
+                reference.write(f'<img src="{source}" style="position:absolute;left:0;top:{top}px;'
+                                f'width:{width}px;height:{height}px">')
+                tops[name] = top
+                top += height + 4
+        try:
+            b.open(pathlib.Path(reference.name).as_uri())
+            b.wait(lambda: b.js('return Array.from(document.images).every(i => i.complete && i.naturalWidth);'),
+                   'the pictures load')
+            drawn = b.screenshot()
+        finally:
+            os.unlink(reference.name)
+        s = b.scale
+        for name, (picture, dx, dy) in PICTURES.items():
+            x, y, width, height = (round(v * s) for v in places[name])
+            shown = region(page, x, y, width, height)
+            expected = region(drawn, dx * s, (tops[name] + dy) * s, width, height)
+            assert shown == expected, f'{name} does not show {picture}{suffix}.jpg pixel for pixel'
+
+    def test_encrypts_a_typed_text_and_decrypts_it_back(self):
+        text, password, ciphertext, _ = self.vector('line breaks as CR LF')
+        lines = text.split('\r\n')
+        assert len(lines) > 1, 'the row has line breaks'
+        keys = [key for line in lines for key in (line, Keys.ENTER)][:-1]
+        self.type_into('txtPlain', *keys)
+        self.type_into('txtPassword', password)
+        self.press('cmdEncrypt', ciphertext, 'EncRypt gives the known ciphertext, line breaks as CR LF')
+        self.press('cmdDecrypt', '\n'.join(lines), 'DecRypt gives the typed text back')
+        assert self.browser.value('txtPassword') == password
+
+    def test_a_wrong_password_shows_the_box_until_ok(self):
+        b = self.browser
+        text, password, ciphertext, _ = self.vector('5 characters')
+        self.type_into('txtPlain', ciphertext)
+        self.type_into('txtPassword', password + 'x')
+        self.press('cmdDecrypt')
+        b.wait(lambda: b.element('msgBox').is_displayed(), 'the invalid-password box shows')
+        assert b.element('msgBoxTitle').text == 'Error'
+        assert b.element('msgBoxPrompt').text == '[AES] Invalid password.'
+        assert b.element('msgBoxIcon').get_attribute('alt') == 'Information'
+        assert [e.text for e in b.driver.find_elements(By.CSS_SELECTOR, '#msgBox button')] == ['OK']
+        assert b.active() == 'msgBoxOK'
+        assert b.js("return document.getElementById('msgBox').matches(':modal');")
+        b.keys(Keys.ENTER)
+        b.wait(lambda: not b.element('msgBox').is_displayed(), 'OK closes the box')
+        assert b.value('txtPlain') == ciphertext and b.value('txtPassword') == password + 'x'
+        assert b.active() == 'cmdDecrypt'
+        # Malformed digits show nothing at all.
+        self.type_into('txtPlain', Keys.BACKSPACE)
+        self.press('cmdDecrypt')
+        assert not b.element('msgBox').is_displayed() and b.value('txtPlain') == ciphertext[:-1]
+
+    def test_the_mask_shows_asterisks_and_keeps_the_password(self):
+        b = self.browser
+        text, password, ciphertext, _ = self.vector('5 characters')
+        self.type_into('txtPlain', text)
+        self.type_into('txtPassword', password[:3])
+        b.element('chkHide').click()
+        assert b.element('chkHide').get_attribute('aria-checked') == 'true'
+        assert b.value('txtPassword') == '***'
+        self.type_into('txtPassword', Keys.END, password[3:] + 'zz', Keys.BACKSPACE, Keys.BACKSPACE)
+        assert b.value('txtPassword') == '*' * len(password)
+        self.press('cmdEncrypt', ciphertext, 'the masked password encrypts as typed')
+        b.element('chkHide').click()
+        b.keys(Keys.SPACE)  # Space on the focused check box toggles it too
+        b.keys(Keys.SPACE)
+        assert b.element('chkHide').get_attribute('aria-checked') == 'false'
+        assert b.value('txtPassword') == password
+
+    def test_tab_walks_the_controls_in_order(self):
+        b = self.browser
+        walked = [b.active()]
+        for _ in TAB_ORDER:
+            b.keys(Keys.TAB)
+            walked.append(b.active())
+        assert walked == TAB_ORDER + ['txtPlain'], walked
+        b.chord(Keys.SHIFT, Keys.TAB)
+        assert b.active() == 'Command2'
+
+    def test_enter_and_escape_press_nothing(self):
+        b = self.browser
+        text, password, _, _ = self.vector('5 characters')
+        self.type_into('txtPlain', text)
+        self.type_into('txtPassword', password)
+        for name in ['cmdEncrypt', 'cmdDecrypt', 'Command1', 'Command2', 'chkHide', 'txtPassword']:
+            b.js('document.getElementById(arguments[0]).focus();', name)
+            b.keys(Keys.ENTER)
+            b.keys(Keys.ESCAPE)
+        b.js('testClock.advance(1000);')
+        assert b.value('txtPlain') == text and not b.element('Image3').is_displayed()
+        assert b.element('chkHide').get_attribute('aria-checked') == 'false'
+        assert b.element('frmMain').is_displayed()
+        self.type_into('txtPlain', Keys.END, Keys.ENTER, 'x')
+        assert b.value('txtPlain') == text + '\nx'
+
+    def test_a_pasted_password_keeps_its_first_line(self):
+        b = self.browser
+        text, password, ciphertext, _ = self.vector('5 characters')
+        self.type_into('txtPlain', password, Keys.ENTER, 'second line')
+        b.chord(Keys.CONTROL, 'a')
+        b.chord(Keys.CONTROL, 'x')
+        self.type_into('txtPassword', '')
+        b.chord(Keys.CONTROL, 'v')
+        assert b.value('txtPassword') == password, b.value('txtPassword')
+        self.type_into('txtPlain', ciphertext)
+        self.press('cmdDecrypt', text, 'the pasted password decrypts')
+
+    def test_about_shows_the_banner_on_time(self):
+        b = self.browser
+        # [press times in ms, then (time, banner shown) pairs checked in order], from a fresh page each.
+        rows = [
+            ('one press', [0], [(499, False), (500, True), (3999, True), (4000, False), (7500, False)]),
+            ('presses within 4 s', [0, 1000, 3900], [(499, False), (500, True), (3999, True), (4000, False)]),
+            ('again at 5 s', [0, 5000], [(5499, False), (5500, True), (7499, True), (7500, False), (9000, False)]),
+            ('again at 7.2 s', [0, 7200], [(7400, False), (7800, False), (9000, False)]),
+            ('again at 8 s', [0, 8000], [(8499, False), (8500, True), (11999, True), (12000, False)]),
+        ]
+        for name, presses, checks in rows:
+            self.fresh()
+            now = 0
+            events = sorted([(t, 'press') for t in presses] + [(t, shown) for t, shown in checks],
+                            key=lambda e: (e[0], e[1] != 'press'))
+            for at, what in events:
+                b.js('testClock.advance(arguments[0]);', at - now)
+                now = at
+                if what == 'press':
+                    b.element('Command2').click()
+                else:
+                    assert b.element('Image3').is_displayed() == what, f'{name}: banner at {at} ms'
+            b.js('testClock.advance(20000);')
+            assert b.js('return testClock.running();') == 0, f'{name}: every timer stops'
+
+    def test_exit_empties_the_boxes_and_leaves_a_blank_page(self):
+        b = self.browser
+        self.type_into('txtPlain', 'some text')
+        self.type_into('txtPassword', 'pass')
+        b.element('Command1').click()
+        assert b.js("return document.getElementById('frmMain');") is None
+        assert b.js("return document.body.innerText.trim();") == ''
+
+    def run(self):
+        checks = [(name, getattr(self, name)) for name in sorted(dir(self)) if name.startswith('test_')]
+        passed = failed = 0
+        for scale in (1, 2):
+            self.browser = Browser(scale)
+            try:
+                for name, check in checks:
+                    if scale == 2 and name != 'test_pictures_are_the_windows_own':
+                        continue  # the other checks do not depend on the pixel ratio
+                    label = f'{name[5:]} (device pixel ratio {scale})'
+                    try:
+                        self.fresh()
+                        check()
+                        passed += 1
+                        print(f'ok: {label}')
+                    except Exception:  # one failed check does not stop the others
+                        failed += 1
+                        print(f'FAILED: {label}\n{traceback.format_exc()}')
+            finally:
+                self.browser.close()
+        print(f'{passed} passed, {failed} failed')
+        return 0 if failed == 0 and passed > 0 else 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--page', type=pathlib.Path, required=True)
+    parser.add_argument('--assets', type=pathlib.Path, required=True)
+    parser.add_argument('--vectors', type=pathlib.Path, required=True)
+    return PageTest(parser.parse_args()).run()
+
+
+if __name__ == '__main__':
+    sys.exit(main())
