@@ -10,6 +10,7 @@ const assert = require('assert');
 const [corePath, codecPath, vectorsPath] = process.argv.slice(2);
 const createZentraxCore = require(corePath);
 const { zentraxCodec } = require(codecPath);
+const { runChecks } = require('./checks.js');
 
 // The text whose UTF-16LE byte image the digits write, unit by unit, so unpaired surrogates stay.
 function textFromImage(digits) {
@@ -76,19 +77,4 @@ function checks(codec) {
     return list;
 }
 
-createZentraxCore().then((core) => {
-    let passed = 0;
-    let failed = 0;
-    for (const [name, check] of checks(zentraxCodec(core))) {
-        try {
-            check();
-            ++passed;
-            console.log(`ok: ${name}`);
-        } catch (error) {
-            ++failed;
-            console.log(`FAILED: ${name}\n${error.message}`);
-        }
-    }
-    console.log(`${passed} passed, ${failed} failed`);
-    process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
-});
+createZentraxCore().then((core) => runChecks(checks(zentraxCodec(core))));

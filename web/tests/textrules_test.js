@@ -6,6 +6,7 @@
 
 const assert = require('assert');
 const { written, read, firstLine } = require(process.argv[2]);
+const { runChecks } = require('./checks.js');
 
 const checks = [];
 const check = (name, body) => checks.push([name, body]);
@@ -59,17 +60,4 @@ for (const [pasted, kept] of pasteRows) {
     });
 }
 
-let passed = 0;
-let failed = 0;
-for (const [name, body] of checks) {
-    try {
-        body();
-        ++passed;
-        console.log(`ok: ${name}`);
-    } catch (error) {
-        ++failed;
-        console.log(`FAILED: ${name}\n${error.message}`);
-    }
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
+runChecks(checks);
