@@ -48,6 +48,15 @@ constexpr std::size_t sourceColumn(bool forward, std::size_t nb, std::size_t j, 
     return forward ? (j + offset) % nb : (nb + j - offset) % nb;
 }
 
+// Each lane of w multiplied by x^4 in GF(2^8): with a lane's high and low four bits h and l, the product
+// is l * x^4 + h * x^8, and x^8 = x^4 + x^3 + x + 1 (0x1B) takes h to h ^ 2h ^ 8h ^ 16h, which stays
+// within the lane (h < 16).
+constexpr AES::Word timesX4(AES::Word w) noexcept
+{
+    const AES::Word h = (w >> 4) & 0x0F0F0F0F;
+    return ((w << 4) & 0xF0F0F0F0) ^ h ^ (h << 1) ^ (h << 3) ^ (h << 4);
+}
+
 std::int32_t checkedAdd(std::int32_t a, std::int32_t b)
 {
     std::int32_t sum = 0;
@@ -215,38 +224,39 @@ AES::Word AES::InvMixColumnWord(Word x) const
     return PackBytes(result);
 }
 
-// The affine transformation applied to the multiplicative inverse of a (a from 1 to 255).
-Byte AES::ComputeSBoxByte(Byte a) const
-{
-    Byte y = PowTable[255 - LogTable[a]];
-    Byte x = y;
-    for (int i = 0; i < 4; ++i) {
-        x = RotateByteLeft(x, 1);
-        y ^= x;
-    }
-    return static_cast<Byte>(y ^ 0x63);
-}
-
+// Implementation notes. Each table is one pass over its 256 entries, from tables finished before it:
+// the powers in four chains of multiplications at once, the logarithms and the inverses scattered from
+// the powers, the S-box as the affine map of the inverses, the round tables from the S-boxes by
+// doubling. The passes that neither chain nor scatter hold no branch, so the compiler runs them on
+// vector registers. Nothing here depends on a key, so nothing needs to be constant-time.
 void AES::gentables()
 {
-    LogTable[0] = 0;
-    PowTable[0] = 1;
-    LogTable[1] = 0;
-    PowTable[1] = 3;
-    LogTable[3] = 1;
-    // Multiplying by 3 walks all 255 non-zero elements; PowTable[255] comes back to 1, so the last
-    // pass sets LogTable[1] to 255.
-    for (std::size_t i = 2; i < 256; ++i) {
-        PowTable[i] = static_cast<Byte>(PowTable[i - 1] ^ xtime(PowTable[i - 1]));
-        LogTable[PowTable[i]] = static_cast<Byte>(i);
+    // Multiplying by 3 (x ^ 2x) walks all 255 non-zero elements, four chains at once: lane k of the word
+    // holds 3^(4m + k), and each step multiplies every lane by 3^4 = x^4 + 1 (timesX4).
+    // PowTable[255] comes back to 1, so the last pass sets LogTable[1] to 255 after the first set it to 0;
+    // no power is 0, so LogTable[0] keeps its seed.
+    Word powers = 0;
+    for (Byte power = 1, k = 0; k < 4; ++k, power = static_cast<Byte>(power ^ xtime(power))) {
+        powers |= Word{power} << (8 * k);
     }
-
-    SBox[0] = 0x63;
-    InvSBox[0x63] = 0;
-    for (std::size_t i = 1; i < 256; ++i) {
-        const Byte s = ComputeSBoxByte(static_cast<Byte>(i));
-        SBox[i] = s;
-        InvSBox[s] = static_cast<Byte>(i);
+    for (std::size_t i = 0; i < 256; i += 4, powers ^= timesX4(powers)) {
+        for (int k = 0; k < 4; ++k) {
+            PowTable[i + static_cast<std::size_t>(k)] = lane(powers, k);
+        }
+    }
+    // The inverse of 3^i is 3^(255 - i). The S-box entry of x is the affine map (x and its rotations by
+    // 1 to 4 bits, and 0x63) of the inverse of x; 0, which has none, is mapped as 0, to 0x63.
+    LogTable[0] = 0;
+    SBox[0] = 0;
+    for (std::size_t i = 0; i < 256; ++i) {
+        LogTable[PowTable[i]] = static_cast<Byte>(i);
+        SBox[PowTable[i]] = PowTable[255 - i];
+    }
+    for (Byte& s : SBox) {
+        s = static_cast<Byte>(s ^ std::rotl(s, 1) ^ std::rotl(s, 2) ^ std::rotl(s, 3) ^ std::rotl(s, 4) ^ 0x63);
+    }
+    for (std::size_t i = 0; i < 256; ++i) {
+        InvSBox[SBox[i]] = static_cast<Byte>(i);
     }
 
     Byte r = 1;
@@ -255,17 +265,23 @@ void AES::gentables()
         r = xtime(r);
     }
 
-    std::array<Byte, 4> column{};
+    // The columns' products by doubling: 3s = 2s ^ s; 9t = 8t ^ t, 0Bt = 8t ^ 2t ^ t, 0Dt = 8t ^ 4t ^ t,
+    // 0Et = 8t ^ 4t ^ 2t.
     for (std::size_t i = 0; i < 256; ++i) {
-        const Byte s = SBox[i];
-        const Byte s2 = xtime(s);
-        column = {s2, s, s, static_cast<Byte>(s ^ s2)};
-        EncTable[i] = PackBytes(column);
-
+        const Word s = SBox[i];
+        const Word s2 = xtime(SBox[i]);
+        EncTable[i] = s2 | s << 8 | s << 16 | (s ^ s2) << 24;
+    }
+    for (std::size_t i = 0; i < 256; ++i) {
         const Byte t = InvSBox[i];
-        column = {GFMultiply(InvMixCoefficients[3], t), GFMultiply(InvMixCoefficients[2], t),
-                  GFMultiply(InvMixCoefficients[1], t), GFMultiply(InvMixCoefficients[0], t)};
-        DecTable[i] = PackBytes(column);
+        const Byte t2 = xtime(t);
+        const Byte t4 = xtime(t2);
+        const Byte t8 = xtime(t4);
+        const Word t9 = t8 ^ t;
+        const Word tB = t8 ^ t2 ^ t;
+        const Word tD = t8 ^ t4 ^ t;
+        const Word tE = t8 ^ t4 ^ t2;
+        DecTable[i] = tE | t9 << 8 | tD << 16 | tB << 24;
     }
 }
 

@@ -117,7 +117,6 @@ private:
     [[nodiscard]] Word SubWord(Word w) const;
     [[nodiscard]] Word ColumnDotProduct(Word x, Word y) const;
     [[nodiscard]] Word InvMixColumnWord(Word x) const;
-    [[nodiscard]] Byte ComputeSBoxByte(Byte a) const;
 
     [[nodiscard]] static bool HasBounds(const ByteArray& array) noexcept;
     // Writes bytes offset to offset + out.size() - 1 of the framed message of bytMessage to out.

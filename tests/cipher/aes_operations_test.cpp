@@ -14,6 +14,19 @@ namespace {
 using testing::errorRaisedBy;
 using Word = AES::Word;
 
+// The product of x and y in GF(2^8) by shift and add, without any of the engine's tables.
+int product(int x, int y)
+{
+    int sum = 0;
+    for (int a = x, b = y; b != 0; b >>= 1) {
+        if ((b & 1) != 0) {
+            sum ^= a;
+        }
+        a = (a << 1) ^ ((a & 0x80) != 0 ? 0x11B : 0);
+    }
+    return sum;
+}
+
 class Operations : public ::testing::Test
 {
 protected:
@@ -144,15 +157,7 @@ TEST_F(Operations, fieldArithmeticMatchesGF256)
     // Against multiplication by shift-and-add, for every pair.
     for (int x = 0; x < 256; ++x) {
         for (int y = 0; y < 256; ++y) {
-            int product = 0;
-            int a = x;
-            for (int b = y; b != 0; b >>= 1) {
-                if ((b & 1) != 0) {
-                    product ^= a;
-                }
-                a = (a << 1) ^ ((a & 0x80) != 0 ? 0x11B : 0);
-            }
-            ASSERT_EQ(p.GFMultiply(static_cast<Byte>(x), static_cast<Byte>(y)), product) << x << " * " << y;
+            ASSERT_EQ(p.GFMultiply(static_cast<Byte>(x), static_cast<Byte>(y)), product(x, y)) << x << " * " << y;
         }
     }
 }
@@ -177,6 +182,47 @@ TEST_F(Operations, tablesHoldTheirKnownValues)
     }
     const std::array<Word, 10> firstConstants{0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1B, 0x36};
     EXPECT_TRUE(std::equal(firstConstants.begin(), firstConstants.end(), p.RoundConstants().begin()));
+}
+
+// Every entry of every field table against its definition, computed here by shift and add: the S-box by
+// the bitwise affine formula over the inverse found by search, the round tables from their columns'
+// coefficients.
+TEST_F(Operations, everyTableEntryIsItsDefinition)
+{
+    int power = 1;
+    for (int i = 0; i < 256; ++i, power = product(power, 3)) {
+        ASSERT_EQ(p.PowTable()[static_cast<std::size_t>(i)], power) << "3^" << i;
+        if (i < 255) {
+            ASSERT_EQ(p.LogTable()[static_cast<std::size_t>(power)], i == 0 ? 255 : i) << "log of " << power;
+        }
+    }
+    EXPECT_EQ(p.LogTable()[0], 0);
+    for (int x = 0; x < 256; ++x) {
+        int inverse = 0;
+        while (x != 0 && product(x, inverse) != 1) {
+            ++inverse;
+        }
+        // Bit i of the S-box entry: bits i, i + 4, i + 5, i + 6 and i + 7 (mod 8) of the inverse and bit i of 0x63.
+        int s = 0;
+        for (int i = 0; i < 8; ++i) {
+            const int bit = inverse >> i ^ inverse >> ((i + 4) % 8) ^ inverse >> ((i + 5) % 8) ^
+                            inverse >> ((i + 6) % 8) ^ inverse >> ((i + 7) % 8) ^ 0x63 >> i;
+            s |= (bit & 1) << i;
+        }
+        const auto at = static_cast<std::size_t>(x);
+        ASSERT_EQ(p.SBox()[at], s) << x;
+        ASSERT_EQ(p.InvSBox()[static_cast<std::size_t>(s)], x) << s;
+        const auto column = [](int t, int c0, int c1, int c2, int c3) {
+            return static_cast<Word>(product(c0, t) | product(c1, t) << 8 | product(c2, t) << 16 |
+                                     product(c3, t) << 24);
+        };
+        ASSERT_EQ(p.EncTable()[at], column(s, 2, 1, 1, 3)) << x;
+        ASSERT_EQ(p.DecTable()[at], column(p.InvSBox()[at], 0x0E, 0x09, 0x0D, 0x0B)) << x;
+    }
+    int constant = 1;
+    for (std::size_t i = 0; i < p.RoundConstants().size(); ++i, constant = product(constant, 2)) {
+        EXPECT_EQ(p.RoundConstants()[i], static_cast<Word>(constant)) << i;
+    }
 }
 
 TEST_F(Operations, columnOperationsMatchTheirWorkedExamples)
