@@ -5,8 +5,11 @@
 // command-line tool all wipe through it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 #include <type_traits>
+#include <utility>
 
 namespace zentrax {
 
@@ -62,6 +65,99 @@ public:
 
 private:
     Text& m_text;
+};
+
+// A secret held in a string of its own (a password's bytes, its text), wiped on every road out: when it
+// ends, when another is moved into it, and wherever it grows or shrinks. It hands out views only, never
+// the string, so no copy of it is made behind the holder's back (a Qt string copied shares its buffer,
+// and wiping either one then detaches it and leaves the other's characters where they were). It cannot
+// be copied; a move hands the characters over and leaves the source empty with nothing of them behind.
+template <WipeableText Text> class Secret
+{
+public:
+    using Char = std::remove_pointer_t<decltype(std::declval<Text&>().data())>;
+
+    Secret() noexcept = default;
+
+    // Takes text's characters. Should text share its buffer with another string, the secret takes a copy
+    // of its own first, so that it can wipe what it holds; the other string is then its holder's to wipe.
+    // Throws what Text throws when memory runs out.
+    explicit Secret(Text&& text) : m_text(std::move(text))
+    {
+        wipeLeftBehind(text, m_text);
+        if (m_text.size() > 0) {
+            static_cast<void>(m_text.data()); // a shared Qt string makes its private copy here
+        }
+    }
+
+    Secret(Secret&& other) noexcept : m_text(std::move(other.m_text)) { wipeLeftBehind(other.m_text, m_text); }
+
+    Secret& operator=(Secret&& other) noexcept
+    {
+        if (this != &other) {
+            wipeText(m_text);
+            m_text = std::move(other.m_text);
+            wipeLeftBehind(other.m_text, m_text);
+        }
+        return *this;
+    }
+
+    ~Secret() { wipeText(m_text); }
+
+    Secret(const Secret&) = delete;
+    Secret& operator=(const Secret&) = delete;
+
+    // The characters, valid until the secret is changed or ends.
+    [[nodiscard]] std::span<const Char> view() const noexcept
+    {
+        return {std::as_const(m_text).data(), static_cast<std::size_t>(m_text.size())};
+    }
+    [[nodiscard]] std::size_t size() const noexcept { return static_cast<std::size_t>(m_text.size()); }
+    [[nodiscard]] bool empty() const noexcept { return m_text.size() == 0; }
+
+    // Appends part. When the buffer must grow, the characters are copied to a larger one (at least twice
+    // the size, so a secret read in pieces is copied few times) and the old buffer is wiped before it is
+    // given back. Throws what Text throws when memory runs out; the secret is then as it was.
+    void append(std::span<const Char> part)
+    {
+        using Size = decltype(m_text.size());
+        const auto needed = m_text.size() + static_cast<Size>(part.size());
+        if (needed > m_text.capacity()) {
+            Text bigger;
+            bigger.reserve(std::max(2 * m_text.capacity(), needed));
+            bigger.append(std::as_const(m_text).data(), m_text.size());
+            wipeText(m_text);
+            using std::swap;
+            swap(m_text, bigger);
+        }
+        m_text.append(part.data(), static_cast<Size>(part.size()));
+    }
+
+    // Keeps the first size characters (all of them when there are fewer), wiping the rest.
+    void truncate(std::size_t size) noexcept
+    {
+        if (size < this->size()) {
+            secureWipe(m_text.data() + size, (this->size() - size) * sizeof(Char));
+            m_text.resize(static_cast<decltype(m_text.size())>(size));
+        }
+    }
+
+private:
+    // After a move from source into taken: a string whose move copies the characters instead of handing
+    // over its buffer (a standard string's short-string buffer) still holds them in its own buffer, which
+    // is at most its capacity long. A string that handed its buffer over has none left, or one that holds
+    // none of them.
+    static void wipeLeftBehind(Text& source, const Text& taken) noexcept
+    {
+        const Char* left = std::as_const(source).data();
+        const auto room = static_cast<std::size_t>(source.capacity());
+        if (left != std::as_const(taken).data() && room > 0) {
+            const std::size_t count = std::min(static_cast<std::size_t>(taken.size()), room);
+            secureWipe(const_cast<Char*>(left), count * sizeof(Char));
+        }
+    }
+
+    Text m_text;
 };
 
 } // namespace zentrax

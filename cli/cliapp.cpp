@@ -9,6 +9,7 @@
 
 #include <new>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace zentrax::cli {
@@ -26,10 +27,9 @@ namespace {
 // itself. May throw std::bad_alloc, with every secret wiped on the way out.
 RunResult runCommand(const Options& options, const Environment& environment, Output& output)
 {
-    ObtainedPassword obtained =
-        obtainPassword({options.passwordFile, environment.passwordVariable, environment.askPassword});
-    const QString& password = obtained.password;
-    const ScopedTextWipe wipePassword(obtained.password);
+    const SecretBytes* variable = environment.passwordVariable ? &*environment.passwordVariable : nullptr;
+    const ObtainedPassword obtained = obtainPassword({options.passwordFile, variable, environment.askPassword});
+    const std::u16string_view password = unitsOf(obtained.password);
     if (!obtained.refusal.isEmpty()) {
         return refuse(obtained.refusal);
     }

@@ -5,6 +5,8 @@
 // every road through it in-process as well.
 #pragma once
 
+#include "secrets.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -49,10 +51,10 @@ struct Environment
     // piece was not written in full.
     std::function<qsizetype(QByteArrayView bytes, QString& reason)> writeOutput;
     // The value of ZENTRAX_PASSWORD as UTF-8 bytes, when the variable is set (even to nothing).
-    std::optional<QByteArray> passwordVariable;
+    std::optional<SecretBytes> passwordVariable;
     // Asks on the terminal (see askPasswordOnTerminal); nullopt when there is none. Called only when
     // neither --password-file nor ZENTRAX_PASSWORD gives the password.
-    std::function<std::optional<QByteArray>()> askPassword;
+    std::function<std::optional<SecretBytes>()> askPassword;
     // The command line as the system gave it, in bytes, one entry for each of the arguments (POSIX, where
     // a file name is any bytes and the decoded arguments may have lost some). Empty: the arguments are exact.
     std::vector<QByteArray> nativeArguments;

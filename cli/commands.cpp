@@ -223,7 +223,7 @@ qsizetype InputMeter::bound() const noexcept
     return m_options.command == Command::Decrypt ? MaxCiphertextDigits + MaxSurroundingWhiteSpace : MaxMessageBytes;
 }
 
-RunResult encrypt(const Options& options, QByteArray& input, const QString& password, Output& output)
+RunResult encrypt(const Options& options, QByteArray& input, std::u16string_view password, Output& output)
 {
     if (input.isEmpty()) {
         return refuse(u"standard input is empty, so there is no text to encrypt; pipe or redirect the text in"_s);
@@ -247,8 +247,8 @@ RunResult encrypt(const Options& options, QByteArray& input, const QString& pass
     }
 
     WrappedDigits lines(output, options.wrap);
-    const modAES::Written written = modAES::EncryptImageToHex(
-        image, codeUnits(password), [&lines](std::string_view digits) { return lines.write(digits); });
+    const modAES::Written written =
+        modAES::EncryptImageToHex(image, password, [&lines](std::string_view digits) { return lines.write(digits); });
     if (written == modAES::Written::NotEncrypted) {
         return refuse(u"the text is too long to encrypt; split it into smaller texts"_s);
     }
@@ -259,7 +259,7 @@ RunResult encrypt(const Options& options, QByteArray& input, const QString& pass
 }
 
 // The text is decrypted where the bytes were read to.
-RunResult decrypt(const Options& options, QByteArray& input, const QString& password, Output& output)
+RunResult decrypt(const Options& options, QByteArray& input, std::u16string_view password, Output& output)
 {
     CiphertextBytes ciphertext = ciphertextBytes(input);
     if (!ciphertext.refusal.isEmpty()) {
@@ -268,7 +268,7 @@ RunResult decrypt(const Options& options, QByteArray& input, const QString& pass
     input.clear();
     const ScopedTextWipe wipePlaintext(ciphertext.memory);
     auto* bytes = reinterpret_cast<Byte*>(ciphertext.memory.data());
-    const std::size_t length = modAES::DecryptImageInPlace({bytes, ciphertext.size}, codeUnits(password));
+    const std::size_t length = modAES::DecryptImageInPlace({bytes, ciphertext.size}, password);
     // A one-byte message makes no code unit, so no text: the window shows the invalid-password box.
     const auto units = static_cast<qsizetype>(length / 2);
     if (units == 0) {
@@ -283,8 +283,8 @@ RunResult decrypt(const Options& options, QByteArray& input, const QString& pass
         }
     }
     char16_t* const message = reinterpret_cast<char16_t*>(ciphertext.memory.data()) + AES::MessageOffset / 2;
-    const auto size = options.crlf ? crLfToLf(message, static_cast<std::size_t>(units))
-                                   : static_cast<std::size_t>(units);
+    const auto size =
+        options.crlf ? crLfToLf(message, static_cast<std::size_t>(units)) : static_cast<std::size_t>(units);
     const QStringView text(message, static_cast<qsizetype>(size));
     if (!options.utf16le) {
         if (const std::optional<std::size_t> unpaired =

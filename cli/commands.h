@@ -11,6 +11,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <string_view>
+
 namespace zentrax::cli {
 
 // Counts standard input as it comes in against what the ciphertext format can hold. For encrypt that is
@@ -40,13 +42,15 @@ private:
 // its ciphertext text and a line feed to output. input is wiped and released as soon as the text is
 // decoded from it, so a large text is held once. The refusal, with its reason, of an input that is
 // empty or not in its encoding, before any output.
-[[nodiscard]] RunResult encrypt(const Options& options, QByteArray& input, const QString& password, Output& output);
+[[nodiscard]] RunResult encrypt(const Options& options, QByteArray& input, std::u16string_view password,
+                                Output& output);
 
 // Decrypts the ciphertext text input holds with password and writes the text to output (UTF-8, or
 // UTF-16LE with options.utf16le). input is released once its digits are read. WrongPassword with the
 // window's invalid-password line when the password does not fit; the refusal, with its reason, of
 // anything that is not one run of an even number of hexadecimal digits with white space around it,
 // before any output.
-[[nodiscard]] RunResult decrypt(const Options& options, QByteArray& input, const QString& password, Output& output);
+[[nodiscard]] RunResult decrypt(const Options& options, QByteArray& input, std::u16string_view password,
+                                Output& output);
 
 } // namespace zentrax::cli

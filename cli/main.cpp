@@ -79,14 +79,14 @@ qsizetype writeOutput(QByteArrayView bytes, QString& reason)
 
 // The value of ZENTRAX_PASSWORD as UTF-8 bytes, when set, overwritten in the process's environment once
 // copied: others who may read the environment (/proc/PID/environ, a debugger) find zeros there.
-std::optional<QByteArray> takePasswordVariable()
+std::optional<zentrax::cli::SecretBytes> takePasswordVariable()
 {
     constexpr const char* Name = "ZENTRAX_PASSWORD";
 #ifdef _WIN32
     if (!qEnvironmentVariableIsSet(Name)) {
         return std::nullopt;
     }
-    QByteArray value = qEnvironmentVariable(Name).toUtf8();
+    zentrax::cli::SecretBytes value(qEnvironmentVariable(Name).toUtf8());
     qunsetenv(Name); // whether the runtime overwrites the old characters as it removes them is its affair
     return value;
 #else
@@ -95,7 +95,7 @@ std::optional<QByteArray> takePasswordVariable()
     if (value == nullptr) {
         return std::nullopt;
     }
-    QByteArray bytes(value); // bytes, so bad UTF-8 is seen
+    zentrax::cli::SecretBytes bytes{QByteArray(value)}; // bytes, so bad UTF-8 is seen
     zentrax::secureWipe(value, std::strlen(value));
     return bytes;
 #endif
@@ -112,18 +112,7 @@ int runProgram(int argc, char** argv)
         return readInput(stdin, bytes, accept);
     };
     environment.writeOutput = writeOutput;
-    environment.passwordVariable = takePasswordVariable();
-    // The variable's copy is wiped on every road out, an exception's too.
-    struct WipeVariable
-    {
-        std::optional<QByteArray>& variable;
-        ~WipeVariable()
-        {
-            if (variable) {
-                zentrax::wipeText(*variable);
-            }
-        }
-    } const wipeVariable{environment.passwordVariable};
+    environment.passwordVariable = takePasswordVariable(); // wiped on every road out, an exception's too
     environment.askPassword = zentrax::cli::askPasswordOnTerminal;
 #ifndef _WIN32
     environment.nativeArguments.assign(argv, argv + argc);

@@ -7,7 +7,6 @@
 
 #include <QByteArrayView>
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -22,9 +21,9 @@ ObtainedPassword refused(QString why)
     return {{}, std::move(why)};
 }
 
-ObtainedPassword nonEmpty(QString password, const QString& source)
+ObtainedPassword nonEmpty(SecretText password, const QString& source)
 {
-    if (password.isEmpty()) {
+    if (password.empty()) {
         return refused(u"the password from %1 is empty; an empty password is refused"_s.arg(source));
     }
     return {std::move(password), {}};
@@ -35,23 +34,25 @@ ObtainedPassword nonEmpty(QString password, const QString& source)
 ObtainedPassword decodePassword(QByteArrayView bytes, const QString& source, qsizetype offset = 0)
 {
     DecodedText decoded = decodeUtf8(bytes);
+    SecretText password(std::move(decoded.text)); // what was decoded before a bad byte is wiped too
     if (decoded.badByte) {
         return refused(u"the password from %1 is not valid UTF-8 at byte %2; it must be UTF-8 text"_s.arg(source).arg(
             *decoded.badByte + static_cast<std::size_t>(offset)));
     }
-    return nonEmpty(std::move(decoded.text), source);
+    return nonEmpty(std::move(password), source);
 }
 
 // What was read of the password file: its byte-order mark, if any, and its first line up to the line
 // break, or all of the file when it has none.
 struct FirstLine
 {
-    QByteArray bytes; // the mark and the line
+    SecretBytes bytes; // the mark and the line
     ByteOrderMark mark;
     bool readError = false;
     bool tooLong = false; // more than MaxPasswordLine bytes come before a line break or the end
 
-    [[nodiscard]] QByteArrayView line() const noexcept { return QByteArrayView(bytes).sliced(mark.size); }
+    [[nodiscard]] qsizetype size() const noexcept { return static_cast<qsizetype>(bytes.size()); }
+    [[nodiscard]] QByteArrayView line() const noexcept { return bytesOf(bytes).sliced(mark.size); }
 };
 
 // The offset of the first CR or LF at or after from (a whole code unit of the encoding, for UTF-16 from
@@ -76,19 +77,6 @@ qsizetype lineBreak(QByteArrayView bytes, FileEncoding encoding, qsizetype from)
     return -1;
 }
 
-// Appends part to bytes, growing it without leaving copies of what it held in freed memory.
-void appendWiping(QByteArray& bytes, QByteArrayView part)
-{
-    if (bytes.capacity() - bytes.size() < part.size()) {
-        QByteArray bigger;
-        bigger.reserve(std::max(2 * bytes.capacity(), bytes.size() + part.size()));
-        bigger.append(bytes);
-        wipeText(bytes);
-        bytes.swap(bigger);
-    }
-    bytes.append(part);
-}
-
 // Reads the file's byte-order mark and first line. The line break is looked for once the first bytes
 // show the encoding (once they can no longer be the beginning of a mark), in whole code units after the
 // mark. Reading stops at the break, so the rest of the file is never held.
@@ -105,25 +93,23 @@ FirstLine readFirstLine(FileInput& file)
             read.readError = true;
             return read;
         }
-        appendWiping(read.bytes, QByteArrayView(block, static_cast<qsizetype>(got)));
-        if (!encodingKnown && (got == 0 || !mayBecomeByteOrderMark(read.bytes))) {
-            read.mark = byteOrderMark(read.bytes);
+        read.bytes.append({block, static_cast<std::size_t>(got)});
+        if (!encodingKnown && (got == 0 || !mayBecomeByteOrderMark(bytesOf(read.bytes)))) {
+            read.mark = byteOrderMark(bytesOf(read.bytes));
             encodingKnown = true;
             searched = read.mark.size;
         }
         if (encodingKnown) {
-            const qsizetype end = lineBreak(read.bytes, read.mark.encoding, searched);
+            const qsizetype end = lineBreak(bytesOf(read.bytes), read.mark.encoding, searched);
             if (end >= 0) {
-                // What follows the line (the break, later lines) is wiped; truncate keeps the buffer.
-                secureWipe(read.bytes.data() + end, static_cast<std::size_t>(read.bytes.size() - end));
-                read.bytes.truncate(end);
+                read.bytes.truncate(static_cast<std::size_t>(end)); // the break and later lines go
                 read.tooLong = end - read.mark.size > MaxPasswordLine;
                 return read;
             }
             const qsizetype unit = read.mark.encoding == FileEncoding::Utf8 ? 1 : 2;
-            searched = read.bytes.size() - (read.bytes.size() - read.mark.size) % unit;
+            searched = read.size() - (read.size() - read.mark.size) % unit;
         }
-        if (read.bytes.size() - read.mark.size > MaxPasswordLine) {
+        if (read.size() - read.mark.size > MaxPasswordLine) {
             read.tooLong = true;
             return read;
         }
@@ -140,8 +126,7 @@ ObtainedPassword passwordFromFile(const NamedFile& file)
     if (!input.isOpen()) {
         return refused(u"cannot open the password file '%1': %2"_s.arg(name, input.errorString()));
     }
-    FirstLine read = readFirstLine(input);
-    const ScopedTextWipe wipeRead(read.bytes);
+    const FirstLine read = readFirstLine(input);
     if (read.readError) {
         return refused(u"cannot read the password file '%1': %2"_s.arg(name, input.errorString()));
     }
@@ -155,12 +140,13 @@ ObtainedPassword passwordFromFile(const NamedFile& file)
         return decodePassword(read.line(), source, read.mark.size);
     }
     DecodedText decoded = decodeUtf16(read.line(), read.mark.encoding);
+    SecretText password(std::move(decoded.text));
     if (decoded.badByte) {
         return refused(u"the password from %1 is not valid UTF-16 at byte %2; after a UTF-16 byte-order mark it "
                        u"must be UTF-16 text"_s.arg(source)
                            .arg(*decoded.badByte + static_cast<std::size_t>(read.mark.size)));
     }
-    return nonEmpty(std::move(decoded.text), source);
+    return nonEmpty(std::move(password), source);
 }
 
 } // namespace
@@ -171,15 +157,14 @@ ObtainedPassword obtainPassword(const PasswordSources& sources)
         return passwordFromFile(*sources.file);
     }
     if (sources.variable) {
-        return decodePassword(*sources.variable, u"ZENTRAX_PASSWORD"_s);
+        return decodePassword(bytesOf(*sources.variable), u"ZENTRAX_PASSWORD"_s);
     }
-    std::optional<QByteArray> typed = sources.askOnTerminal ? sources.askOnTerminal() : std::nullopt;
+    const std::optional<SecretBytes> typed = sources.askOnTerminal ? sources.askOnTerminal() : std::nullopt;
     if (!typed) {
         return refused(
             u"no password: there is no terminal to ask on; use --password-file FILE or set ZENTRAX_PASSWORD"_s);
     }
-    const ScopedTextWipe wipeTyped(*typed);
-    return decodePassword(*typed, u"the terminal"_s);
+    return decodePassword(bytesOf(*typed), u"the terminal"_s);
 }
 
 } // namespace zentrax::cli

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fileinput.h"
+#include "secrets.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,16 +26,16 @@ struct PasswordSources
     // at the first CR or LF; a leading UTF-8 byte-order mark is not part of it; after a UTF-16 mark
     // (FF FE or FE FF) the file is UTF-16 of that byte order, else UTF-8.
     std::optional<NamedFile> file;
-    std::optional<QByteArray> variable; // ZENTRAX_PASSWORD as UTF-8 bytes, when set (even to nothing)
+    const SecretBytes* variable = nullptr; // ZENTRAX_PASSWORD as UTF-8 bytes, when set (even to nothing)
     // Asks on the terminal; nullopt when there is none. Called only when neither of the others is given.
-    std::function<std::optional<QByteArray>()> askOnTerminal;
+    std::function<std::optional<SecretBytes>()> askOnTerminal;
 };
 
 // The password, or the reason there is none.
 struct ObtainedPassword
 {
-    QString password; // not empty unless refusal is set; the caller wipes it (wipe.h)
-    QString refusal;  // set when no source gave a usable password: says why, for a line on standard error
+    SecretText password; // not empty unless refusal is set
+    QString refusal;     // set when no source gave a usable password: says why, for a line on standard error
 };
 
 // Takes the password from the first source that is given. A source that is given but unusable (cannot be

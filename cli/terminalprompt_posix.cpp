@@ -253,13 +253,13 @@ private:
 
 } // namespace
 
-std::optional<QByteArray> askPasswordOnTerminal()
+std::optional<SecretBytes> askPasswordOnTerminal()
 {
     const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (terminal < 0) {
         return std::nullopt;
     }
-    QByteArray line;
+    SecretBytes line;
     bool ok = true;
     {
         const QuietTerminal quiet(terminal);
@@ -269,9 +269,6 @@ std::optional<QByteArray> askPasswordOnTerminal()
         }
         g_promptShown = 1;
         writeAll(terminal, Prompt, PromptLength);
-        // Reserved up front so that growing the line does not leave copies of it in freed memory; a
-        // terminal's line holds at most 4095 characters and its line feed (Linux).
-        line.reserve(4096);
         // In canonical mode a read gives at most one line, so a block never reaches past the line feed.
         char block[256];
         const ScopedWipe wipeBlock(block);
@@ -279,8 +276,7 @@ std::optional<QByteArray> askPasswordOnTerminal()
             const std::sig_atomic_t resumes = g_resumes;
             const ssize_t got = read(terminal, block, sizeof block);
             if (g_resumes != resumes) {
-                wipeText(line); // typed before the stop, and asked for again
-                line.resize(0); // keeps the reservation, unlike clear()
+                line.truncate(0); // typed before the stop, and asked for again
             }
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -291,7 +287,7 @@ std::optional<QByteArray> askPasswordOnTerminal()
             }
             const auto size = static_cast<qsizetype>(got);
             const qsizetype end = QByteArrayView(block, size).indexOf('\n');
-            line.append(block, end < 0 ? size : end);
+            line.append({block, static_cast<std::size_t>(end < 0 ? size : end)});
             if (got == 0 || end >= 0) {
                 break;
             }
@@ -301,7 +297,6 @@ std::optional<QByteArray> askPasswordOnTerminal()
     }
     close(terminal);
     if (!ok) {
-        wipeText(line);
         return std::nullopt;
     }
     return line;

@@ -14,7 +14,7 @@
 
 namespace zentrax::cli {
 
-std::optional<QByteArray> askPasswordOnTerminal()
+std::optional<SecretBytes> askPasswordOnTerminal()
 {
     // The console's own input and output, even when standard input and output are redirected.
     const DWORD access = GENERIC_READ | GENERIC_WRITE;
@@ -56,7 +56,7 @@ std::optional<QByteArray> askPasswordOnTerminal()
     if (!ok) {
         return std::nullopt;
     }
-    return line.toUtf8();
+    return SecretBytes(line.toUtf8());
 }
 
 } // namespace zentrax::cli

@@ -35,10 +35,15 @@ struct FakeSurroundings
     Environment environment()
     {
         Environment e;
-        e.passwordVariable = variable;
-        e.askPassword = [this] {
+        if (variable) {
+            e.passwordVariable.emplace(QByteArray(*variable));
+        }
+        e.askPassword = [this]() -> std::optional<SecretBytes> {
             ++asked;
-            return terminal;
+            if (!terminal) {
+                return std::nullopt;
+            }
+            return SecretBytes(QByteArray(*terminal));
         };
         e.readInput = [this](QByteArray& bytes, const InputAcceptor& accept) {
             ++inputReads;

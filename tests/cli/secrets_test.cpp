@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Both programs keep their secrets out of reach of other processes: a signal that ends them leaves no
-// core file, and zentrax-cli leaves no password in its environment once it has read it.
+// core file, and zentrax-cli leaves no password in its environment once it has read it; the password
+// it holds is in a buffer no other string shares.
 #include "childprocess.h"
 #include "modaes.h"
+#include "secrets.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,21 @@ TEST(PasswordVariable, isOverwrittenInTheEnvironmentOnceRead)
     if (!readable) {
         GTEST_SKIP() << "only a privileged user may read the environment of a non-dumpable process";
     }
+}
+
+// A copy of a Qt string shares its buffer; the secret takes one of its own, so what it wipes is all it
+// held, and the other string is left as it was.
+TEST(SecretBytes, takesABufferOfItsOwnFromAStringThatSharesOne)
+{
+    const QByteArray held = QByteArray("hunter") + '2';
+    QByteArray copy = held;
+    ASSERT_EQ(copy.constData(), held.constData());
+    {
+        const cli::SecretBytes secret(std::move(copy));
+        EXPECT_NE(secret.view().data(), held.constData());
+        EXPECT_EQ(cli::bytesOf(secret), held);
+    }
+    EXPECT_EQ(held, "hunter2");
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// The password as zentrax-cli holds it: its bytes as a source gives them, then its text, each in a
+// secret of its own (wipe.h) that is wiped on every road out and hands out views only.
+#pragma once
+
+#include "wipe.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <string_view>
+
+namespace zentrax::cli {
+
+using SecretBytes = Secret<QByteArray>;
+using SecretText = Secret<QString>;
+
+[[nodiscard]] inline QByteArrayView bytesOf(const SecretBytes& secret) noexcept
+{
+    return {secret.view().data(), static_cast<qsizetype>(secret.size())};
+}
+
+// The code units of the text, as the codec takes a password.
+[[nodiscard]] inline std::u16string_view unitsOf(const SecretText& secret) noexcept
+{
+    return {QStringView(secret.view().data(), static_cast<qsizetype>(secret.size())).utf16(), secret.size()};
+}
+
+} // namespace zentrax::cli
