@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// zentrax-cli's process, the platform's way: its standard streams made ready at start, standard output
+// written, the password variable taken out of the environment, the command line in the system's bytes.
+// Platform code: process_posix.cpp, and process_windows.cpp.
+#pragma once
+
+#include "secrets.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace zentrax::cli {
+
+// Makes the standard streams ready for the result, before anything else opens a file: byte for byte,
+// and a write past a file-size limit failing like one to a full disk instead of ending the program.
+void prepareStandardStreams() noexcept;
+
+// Writes bytes straight to standard output, so the count written is the system's own: all of them,
+// or fewer with the system's reason in reason (an interrupted write is made again).
+[[nodiscard]] qsizetype writeStandardOutput(QByteArrayView bytes, QString& reason);
+
+// The value of ZENTRAX_PASSWORD as bytes when it is set, taken out of the process's environment, so
+// others who may read the environment (/proc/PID/environ, a debugger) do not find it there.
+[[nodiscard]] std::optional<SecretBytes> takePasswordVariable();
+
+// The command line as the system gave it, in bytes (see Environment::nativeArguments): empty where
+// the decoded arguments are exact.
+[[nodiscard]] std::vector<QByteArray> nativeArguments(int argc, char** argv);
+
+} // namespace zentrax::cli

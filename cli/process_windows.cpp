@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// zentrax-cli's process on Windows. Not built here: no build of this tree targets Windows yet (there is
+// no Qt 6 for it on the build machines), so this file is kept to what such a build needs and is
+// compiled only where CMake's WIN32 is set.
+#include "process.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+
+namespace zentrax::cli {
+
+void prepareStandardStreams() noexcept
+{
+    // Byte for byte: no CR LF translation on the standard streams.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+qsizetype writeStandardOutput(QByteArrayView bytes, QString& reason)
+{
+    // _write takes an unsigned count and gives an int, so the pieces are at most 1 GiB.
+    constexpr qsizetype Most = qsizetype{1} << 30;
+    qsizetype written = 0;
+    for (int n = 0; written < bytes.size(); written += n) {
+        n = _write(_fileno(stdout), bytes.data() + written,
+                   static_cast<unsigned>(std::min(bytes.size() - written, Most)));
+        if (n <= 0) {
+            reason = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+            break;
+        }
+    }
+    return written;
+}
+
+std::optional<SecretBytes> takePasswordVariable()
+{
+    constexpr const char* Name = "ZENTRAX_PASSWORD";
+    if (!qEnvironmentVariableIsSet(Name)) {
+        return std::nullopt;
+    }
+    SecretBytes value(qEnvironmentVariable(Name).toUtf8());
+    qunsetenv(Name); // whether the runtime overwrites the old characters as it removes them is its affair
+    return value;
+}
+
+std::vector<QByteArray> nativeArguments(int, char**)
+{
+    return {}; // QCoreApplication decodes the wide command line, which is exact
+}
+
+} // namespace zentrax::cli
