@@ -287,6 +287,11 @@ void AES::gentables()
 
 void AES::gkey(std::int32_t nb, std::int32_t nk, const ByteArray& KEY)
 {
+    gkey(engine::activePath(), nb, nk, KEY);
+}
+
+void AES::gkey(engine::Path path, std::int32_t nb, std::int32_t nk, const ByteArray& KEY)
+{
     // The member tables hold at most 8 columns, 8 key words and 15 round keys of 8 words.
     if (nb < 4 || nb > 8 || nk < 4 || nk > 8) {
         fail(ErrorNumber::SubscriptOutOfRange);
@@ -307,6 +312,11 @@ void AES::gkey(std::int32_t nb, std::int32_t nk, const ByteArray& KEY)
     ScopedWipe wipeKeyWords(keyWords);
     for (std::int32_t i = 0; i < Nk; ++i) {
         keyWords[static_cast<std::size_t>(i)] = PackBytesAt(KEY.bytes(), 4 * i);
+    }
+    // A path with AES instructions expands on them, with no table lookup at a key byte; the expansion
+    // below is the reference its words are held to.
+    if (const rijndael256::KeyExpansionFunction expand = rijndael256::variantOf(path).expandKey) {
+        return expand(keyWords.data(), Nb, Nk, RoundConstants.data(), EncKeySchedule.data(), DecKeySchedule.data());
     }
 
     auto& w = EncKeySchedule;
@@ -470,10 +480,15 @@ std::int32_t AES::paddedLength(std::size_t messageLength)
 // The key is the first 32 password bytes, zero-filled when the password is shorter.
 void AES::prepareKey(std::span<const Byte> bytPassword)
 {
+    prepareKey(engine::activePath(), bytPassword);
+}
+
+void AES::prepareKey(engine::Path path, std::span<const Byte> bytPassword)
+{
     ByteArray keyBytes = ByteArray::zeroed(32);
     std::copy_n(bytPassword.data(), std::min<std::size_t>(bytPassword.size(), 32), keyBytes.data());
     gentables();
-    gkey(8, 8, keyBytes);
+    gkey(path, 8, 8, keyBytes);
 }
 
 void AES::EncryptBlocks(std::span<Byte> blocks) const
@@ -626,10 +641,15 @@ bool AES::agreesWithTables(engine::Path path) noexcept
         for (std::size_t i = 0; i < plain.size(); ++i) {
             plain[i] = static_cast<Byte>(i * i + 5 * i + 3);
         }
+        AES tables;
+        tables.prepareKey(engine::Path::Table, key.bytes());
         AES aes;
-        aes.prepareKey(key.bytes());
+        aes.prepareKey(path, key.bytes());
+        if (aes.EncKeySchedule != tables.EncKeySchedule || aes.DecKeySchedule != tables.DecKeySchedule) {
+            return false;
+        }
         ByteArray expected = ByteArray::zeroed(plain.size());
-        aes.transformBlocks<true>(engine::Path::Table, plain.data(), expected.data(), Blocks);
+        tables.transformBlocks<true>(engine::Path::Table, plain.data(), expected.data(), Blocks);
         ByteArray actual = ByteArray::zeroed(plain.size());
         aes.transformBlocks<true>(path, plain.data(), actual.data(), Blocks);
         if (actual != expected) {

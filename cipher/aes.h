@@ -37,6 +37,8 @@ public:
     // Throws RuntimeError(SubscriptOutOfRange) and changes nothing when nb or nk lies outside 4 to 8,
     // the lengths the member tables are sized for. Throws the same when KEY is unset or shorter than
     // 4 * nk bytes; the lengths and index tables then hold the new values, the schedules the old ones.
+    // On the active path's AES instructions where it has them (engine.h), which take the same time for
+    // every key; the schedules' words are those of the tables either way.
     void gkey(std::int32_t nb, std::int32_t nk, const ByteArray& KEY);
 
     // Replace bytes 0 to 4 * Nb - 1 of buff, in place, by their encryption or decryption under the key
@@ -87,9 +89,10 @@ public:
     // The check the engine runs on a path before it offers it: on a fixed key and a run of blocks that
     // fills every position of the variants' groups (19 blocks: two groups of eight, a pair and one alone),
     // encryption on path gives the bytes of the table-driven rounds and decryption on it brings the
-    // blocks back. A processor, or an emulator, that computes an instruction wrongly fails here instead
-    // of writing wrong ciphertext. The processor must have path's instructions (processor.h). Runs on
-    // path alone, never on the active path, so the engine's start-up can call it. False on any difference.
+    // blocks back, and the key expansion on path gives the tables' schedules. A processor, or an emulator,
+    // that computes an instruction wrongly fails here instead of writing wrong ciphertext. The processor
+    // must have path's instructions (processor.h). Runs on path alone, never on the active path, so the
+    // engine's start-up can call it. False on any difference.
     [[nodiscard]] static bool agreesWithTables(engine::Path path) noexcept;
 
 private:
@@ -117,6 +120,10 @@ private:
     [[nodiscard]] Word SubWord(Word w) const;
     [[nodiscard]] Word ColumnDotProduct(Word x, Word y) const;
     [[nodiscard]] Word InvMixColumnWord(Word x) const;
+
+    // gkey and prepareKey on the path given: its key expansion where it has one, else the tables'.
+    void gkey(engine::Path path, std::int32_t nb, std::int32_t nk, const ByteArray& KEY);
+    void prepareKey(engine::Path path, std::span<const Byte> bytPassword);
 
     [[nodiscard]] static bool HasBounds(const ByteArray& array) noexcept;
     // Writes bytes offset to offset + out.size() - 1 of the framed message of bytMessage to out.

@@ -7,6 +7,7 @@
 #include "aes.h"
 #include "bytearray.h"
 #include "engine.h"
+#include "keyexpansion.h"
 #include "processor.h"
 
 #include <array>
@@ -45,6 +46,9 @@ struct Variant
     std::string_view whenFailing{};
     // Null on the table path, whose rounds are the AES object's own.
     Transforms transforms{};
+    // The key expansion on the path's instructions (keyexpansion.h), for keys of every length; null: the
+    // AES object's own, on the tables.
+    KeyExpansionFunction expandKey = nullptr;
 };
 
 // One variant per file, each compiled only for the processors it is written for (see CMakeLists.txt).

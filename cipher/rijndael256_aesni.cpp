@@ -96,6 +96,7 @@ const Variant AesNi = {.name = "aesni",
                        .needs = &processor::Features::aesni,
                        .whenLacking = "this processor lacks AES-NI with SSSE3 and SSE4.1",
                        .whenFailing = "this processor's AES-NI gave wrong bytes in the engine's start-up check",
-                       .transforms = {.encrypt = transformBlocks<true>, .decrypt = transformBlocks<false>}};
+                       .transforms = {.encrypt = transformBlocks<true>, .decrypt = transformBlocks<false>},
+                       .expandKey = expandKeyAesNi};
 
 } // namespace zentrax::rijndael256

@@ -115,6 +115,7 @@ const Variant Vaes = {.name = "vaes",
                       .needs = &processor::Features::vaes,
                       .whenLacking = "this processor lacks VAES with AVX2",
                       .whenFailing = "this processor's VAES gave wrong bytes in the engine's start-up check",
-                      .transforms = {.encrypt = transformBlocks<true>, .decrypt = transformBlocks<false>}};
+                      .transforms = {.encrypt = transformBlocks<true>, .decrypt = transformBlocks<false>},
+                      .expandKey = expandKeyAesNi};
 
 } // namespace zentrax::rijndael256

@@ -107,7 +107,12 @@ INSTANTIATE_TEST_SUITE_P(Vectors, RijndaelKnownAnswer, ::testing::ValuesIn(block
            "_" + std::string(engine::pathName(c.path));
 });
 
-TEST(KeySchedule, expandsTheFips197ExamplesWordForWord)
+// The key schedule on each engine path: the hardware paths expand keys on their own instructions.
+class KeyScheduleOnPath : public testing::EachEnginePath
+{
+};
+
+TEST_P(KeyScheduleOnPath, expandsTheFips197ExamplesWordForWord)
 {
     const auto rows = dataLines("fips197-key-expansion.txt");
     ASSERT_EQ(rows.size(), 3U);
@@ -128,7 +133,7 @@ TEST(KeySchedule, expandsTheFips197ExamplesWordForWord)
     }
 }
 
-TEST(KeySchedule, inverseRoundKeysAreTheForwardOnesReversedWithTheEndsPlain)
+TEST_P(KeyScheduleOnPath, inverseRoundKeysAreTheForwardOnesReversedWithTheEndsPlain)
 {
     for (int nb = 4; nb <= 8; ++nb) {
         for (int nk = 4; nk <= 8; ++nk) {
@@ -152,6 +157,8 @@ TEST(KeySchedule, inverseRoundKeysAreTheForwardOnesReversedWithTheEndsPlain)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, KeyScheduleOnPath, ::testing::ValuesIn(engine::AllPaths), testing::pathTestName);
 
 TEST(KeySchedule, systemCaseShiftsRowsByOneThreeAndFourColumns)
 {

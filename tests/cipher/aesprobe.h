@@ -29,6 +29,11 @@ public:
     Word SubWord(Word w) const { return m_aes.SubWord(w); }
     Word ColumnDotProduct(Word x, Word y) const { return m_aes.ColumnDotProduct(x, y); }
     Word InvMixColumnWord(Word x) const { return m_aes.InvMixColumnWord(x); }
+    // gkey on the path given, whichever path is active.
+    void gkey(engine::Path path, std::int32_t nb, std::int32_t nk, const ByteArray& key)
+    {
+        m_aes.gkey(path, nb, nk, key);
+    }
     void EncryptBlocks(const Byte* in, Byte* out, std::size_t count) const
     {
         m_aes.transformBlocks<true>(engine::activePath(), in, out, count);

@@ -6,9 +6,11 @@
 #include "engine.h"
 #include "enginepaths.h"
 #include "rijndael256.h"
+#include "testdata.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -124,6 +126,49 @@ TEST_P(HardwarePath, transformsASingleBlockAndLeavesTheBytesAfterItAlone)
     EXPECT_EQ(0, std::memcmp(block.data() + 32, buffer.data() + 32, 8));
     aes.Decrypt(block);
     EXPECT_EQ(block, buffer);
+}
+
+// Keys of every length for blocks of every length: the published ones (their first 32 bytes, zero-filled),
+// all zeros, all ones and random ones. The two objects are reused from key to key, so the words past a
+// schedule's end, which gkey leaves as an earlier key wrote them, are compared too.
+TEST_P(HardwarePath, expandsEveryKeyAsTheTablesDoWordForWord)
+{
+    std::mt19937 random(20261225);
+    std::vector<ByteArray> keys = {ByteArray::zeroed(32), ByteArray::copyOf(std::vector<Byte>(32, 0xFF))};
+    // The data files and the field of their lines that holds the key.
+    const std::pair<const char*, std::size_t> files[] = {{"fips197-key-expansion.txt", 1}, {"rijndael-blocks.txt", 2}};
+    for (const auto& [file, field] : files) {
+        for (const std::string& line : testing::dataLines(file)) {
+            const ByteArray published = testing::bytesFromHex(testing::split(line, ' ').at(field));
+            ByteArray key = ByteArray::zeroed(32);
+            std::copy_n(published.data(), std::min<std::size_t>(published.size(), 32), key.data());
+            keys.push_back(key);
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        keys.push_back(randomBytes(random, 32));
+    }
+    AES onPath;
+    AES tables;
+    onPath.gentables();
+    tables.gentables();
+    const AESProbe path(onPath);
+    AESProbe table(tables);
+    for (int nb = 4; nb <= 8; ++nb) {
+        for (int nk = 4; nk <= 8; ++nk) {
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                onPath.gkey(nb, nk, keys[k]);
+                table.gkey(engine::Path::Table, nb, nk, keys[k]);
+                ASSERT_EQ(path.Nr(), table.Nr());
+                ASSERT_EQ(path.EncShiftIndex(), table.EncShiftIndex());
+                ASSERT_EQ(path.DecShiftIndex(), table.DecShiftIndex());
+                ASSERT_EQ(path.EncKeySchedule(), table.EncKeySchedule())
+                    << "nb " << nb << ", nk " << nk << ", key " << k;
+                ASSERT_EQ(path.DecKeySchedule(), table.DecKeySchedule())
+                    << "nb " << nb << ", nk " << nk << ", key " << k;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, HardwarePath, ::testing::Values(engine::Path::AesNi, engine::Path::Vaes),
