@@ -2,12 +2,11 @@
 #include "frmmain.h"
 
 #include "assets.h"
-#include "asteriskstyle.h"
 #include "busycursor.h"
 #include "captionfit.h"
-#include "firstlinevalidator.h"
 #include "hextext.h"
 #include "modaes.h"
+#include "passwordbox.h"
 #include "picturebutton.h"
 #include "pictureloader.h"
 #include "plaintextbox.h"
@@ -16,6 +15,8 @@
 #include "windowmanager.h"
 #include "wipe.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -26,7 +27,6 @@
 #include <QStyle>
 
 #include <chrono>
-#include <limits>
 #include <utility>
 
 namespace zentrax {
@@ -78,6 +78,18 @@ PictureButton* button(QWidget* parent, const QString& name, const char* face, co
     return b;
 }
 
+// How assistive tools see the window: as a window (AT-SPI's "frame") named by its title, which they
+// announce when it becomes active. Qt takes a plain QWidget, and so frmMain, for a "client" area (a
+// "filler"), which they pass over. Qt asks each class of an object in turn, frmMain's first.
+QAccessibleInterface* accessibleWindow(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(frmMain::staticMetaObject.className())) {
+        return nullptr;
+    }
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget != nullptr ? new QAccessibleWidget(widget, QAccessible::Window) : nullptr;
+}
+
 void setColours(QWidget* widget, std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colours)
 {
     QPalette palette = widget->palette();
@@ -94,6 +106,7 @@ frmMain::frmMain(WindowServices services, QWidget* parent)
       m_quit(services.quit ? std::move(services.quit) : [] { QCoreApplication::exit(0); }),
       m_box(services.messageBox != nullptr ? *services.messageBox : m_ownBox)
 {
+    [[maybe_unused]] static const bool accessibleAsAWindow = (QAccessible::installFactory(accessibleWindow), true);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quorvane AES Implementation"));
     setWindowIcon(pictures::applicationIcon());
@@ -196,13 +209,8 @@ void frmMain::createPasswordControls()
     Label1->setGeometry(8, 216, 57, 17);
     fitCaption(*Label1);
 
-    txtPassword = new QLineEdit(this);
+    txtPassword = new PasswordBox(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setMaxLength(std::numeric_limits<int>::max());
-    txtPassword->setValidator(new FirstLineValidator(txtPassword)); // a paste keeps its first line
-    auto* mask = new AsteriskStyle;
-    mask->setParent(txtPassword); // deleted with the box, after the box has stopped using it
-    txtPassword->setStyle(mask);
     txtPassword->setGeometry(8, 232, 137, 19);
     Label1->setBuddy(txtPassword); // assistive technology reads the label as the box's name
 

@@ -16,11 +16,11 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QProxyStyle;
 
 namespace zentrax {
 
+class PasswordBox;
 class PictureButton;
 class PlainTextBox;
 
@@ -83,7 +83,7 @@ private:
     PictureButton* Command2 = nullptr;
     PictureButton* Command1 = nullptr;
     QLabel* Label1 = nullptr;
-    QLineEdit* txtPassword = nullptr;
+    PasswordBox* txtPassword = nullptr;
     QCheckBox* chkHide = nullptr;
     QLabel* Image3 = nullptr;
     std::unique_ptr<IntervalTimer> Timer1;

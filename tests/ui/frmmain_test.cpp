@@ -102,7 +102,7 @@ TEST_F(WindowTest, controlsStandAtTheirPlaces)
         {"Command2",    "zentrax::PictureButton", {424, 208, 89, 17}},
         {"Command1",    "zentrax::PictureButton", {528, 208, 89, 17}},
         {"Label1",      "QLabel",                 {8, 216, 57, 17}},
-        {"txtPassword", "QLineEdit",              {8, 232, 137, 19}},
+        {"txtPassword", "zentrax::PasswordBox",   {8, 232, 137, 19}},
         {"chkHide",     "QCheckBox",              {152, 232, 97, 17}},
         {"Image3",      "QLabel",                 {320, 232, 300, 20}},
     };
@@ -133,7 +133,7 @@ TEST_F(WindowTest, controlsStartInTheirInitialStates)
     auto* password = child<QLineEdit>("txtPassword");
     EXPECT_TRUE(password->text().isEmpty());
     EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(password->maxLength(), std::numeric_limits<int>::max());
+    EXPECT_EQ(password->maxLength(), 32767) << "the classic limit of a one-line box";
     EXPECT_FALSE(password->isReadOnly());
 
     auto* mask = child<QCheckBox>("chkHide");
@@ -199,6 +199,10 @@ TEST_F(WindowTest, picturesHaveTheirSizes)
 
 TEST_F(WindowTest, controlsHaveNamesForAssistiveTechnology)
 {
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window.get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->role(), QAccessible::Window) << "announced as a window when it becomes active";
+    EXPECT_EQ(frame->text(QAccessible::Name), "Quorvane AES Implementation");
     const std::pair<const char*, const char*> buttons[] = {
         {"cmdEncrypt", "Encrypt"}, {"cmdDecrypt", "Decrypt"}, {"Command2", "About"}, {"Command1", "Exit"}};
     for (const auto& [name, accessibleName] : buttons) {

@@ -105,6 +105,40 @@ TEST_F(PasswordPasteTest, typingIsUnchanged)
     EXPECT_EQ(utext(box->text()), u"") << "the typing is one undo step, as before";
 }
 
+// A pasted or typed password stops at 32767 characters, the classic limit of a one-line box; what is
+// cut is the end, and the first line rule still holds inside what is kept.
+TEST_F(PasswordPasteTest, keepsAtMost32767Characters)
+{
+    constexpr std::size_t Cap = 32767;
+    std::u16string huge(4 * 1024 * 1024, u'p');
+    for (std::size_t i = 0; i < huge.size(); i += 7) {
+        huge[i] = u'a' + static_cast<char16_t>(i % 26); // a cut anywhere else would show
+    }
+    const std::u16string lineThenHuge = u"first\n" + huge;
+    struct Row
+    {
+        const char* name;
+        const std::u16string& pasted;
+        std::u16string kept;
+    };
+    const Row rows[] = {
+        {"a paste of 4 Mi characters keeps its first 32767", huge, huge.substr(0, Cap)},
+        {"a paste one past the limit", huge.substr(0, Cap + 1), huge.substr(0, Cap)},
+        {"a paste of exactly the limit is whole", huge.substr(0, Cap), huge.substr(0, Cap)},
+        {"the first line of a long paste", lineThenHuge, u"first"},
+    };
+    QLineEdit* box = password();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        box->clear();
+        pasteInto(box, row.pasted);
+        EXPECT_EQ(utext(box->text()), row.kept);
+    }
+    box->setText(qtext(huge.substr(0, Cap)));
+    QTest::keyClicks(box, "xyz");
+    EXPECT_EQ(static_cast<std::size_t>(box->text().size()), Cap) << "typing past the limit";
+}
+
 TEST(FirstLineValidator, leavesNoLineBreakWhereverTheCaretIs)
 {
     const FirstLineValidator validator;

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "passwordbox.h"
+
+#include "asteriskstyle.h"
+#include "firstlinevalidator.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace zentrax {
+
+PasswordBox::PasswordBox(QWidget* parent) : QLineEdit(parent)
+{
+    setMaxLength(MaxLength);
+    setValidator(new FirstLineValidator(this));
+    auto* mask = new AsteriskStyle;
+    mask->setParent(this); // deleted with the box, after the box has stopped using it
+    setStyle(mask);
+    if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard->supportsSelection()) {
+        connect(clipboard, &QClipboard::selectionChanged, this, &PasswordBox::selectionChanged);
+    }
+}
+
+bool PasswordBox::event(QEvent* event)
+{
+    ++m_eventsUnderway;
+    const bool handled = QLineEdit::event(event);
+    --m_eventsUnderway;
+    return handled;
+}
+
+void PasswordBox::selectionChanged()
+{
+    // Qt's line edit sets the selection from within a key, mouse or menu event of this box, and the
+    // signal comes at once, before the event loop could answer another program's request for it.
+    // Another program's selection arriving meanwhile is not ours to clear: ownsSelection() tells.
+    if (m_eventsUnderway == 0) {
+        return;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->ownsSelection()) {
+        clipboard->clear(QClipboard::Selection);
+    }
+}
+
+} // namespace zentrax
