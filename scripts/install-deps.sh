@@ -13,10 +13,11 @@ task="${1:-all}"
 # The window and zentrax-cli: the compiler, Qt and the font the window draws its captions with.
 window=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core)
 # Everything else the test command runs. libssl-dev serves the engine benchmark alone (OpenSSL as its
-# yardstick); the program never links it. emscripten, chromium and its driver build the browser edition
-# and drive its page.
+# yardstick); the program never links it. xclip reads the X selections, and dbus-daemon, at-spi2-core and
+# python3-pyatspi let a test see the window as a screen reader does. emscripten, chromium and its driver
+# build the browser edition and drive its page.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev desktop-file-utils appstream man-db lintian dpkg-dev
-       xvfb openbox xdotool x11-utils
+       xvfb openbox xdotool x11-utils xclip dbus-daemon at-spi2-core python3-pyatspi
        emscripten chromium chromium-driver python3-selenium)
 optional=(clang libclang-rt-dev)
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The window under a real X server with a window manager (Xvfb and openbox), seen as the window
 // system sees it: where it stands, whether it is in the taskbar, who has the keyboard focus after the
-// invalid-password box, where that box opens, the captions, and Exit. Skips when no X server starts.
+// invalid-password box, where that box opens, the captions, what reaches the selections, the window
+// class a desktop matches to its entry, how a screen reader finds it over AT-SPI, and Exit. Skips when
+// no X server starts.
 #include "captioncheck.h"
 #include "frmmain.h"
 #include "modaes.h"
@@ -10,11 +12,16 @@
 #include "xtools.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -154,6 +161,77 @@ TEST_F(WindowUnderX, captionsFitTheirBoxesWhole)
     expectCaptionsFitWhole(*window);
 }
 
+// The text selected in control, a line edit or the text box.
+QString selectedText(QWidget& control)
+{
+    if (const auto* line = qobject_cast<QLineEdit*>(&control)) {
+        return line->selectedText();
+    }
+    return qobject_cast<PlainTextBox*>(&control)->textCursor().selectedText();
+}
+
+// Whatever way the password is selected, masked or not, it is not offered as the primary selection,
+// which any program may read; a selection in the text box is, which shows that the check sees one.
+TEST_F(WindowUnderX, thePasswordNeverReachesThePrimarySelection)
+{
+    if (!x11::selection(QStringLiteral("primary"))) {
+        GTEST_SKIP() << "xclip is missing (the install script brings it)";
+    }
+    struct Row
+    {
+        const char* name;
+        const char* control;
+        bool masked;
+        const char* keys; // the keys that select it all after a click; none: a double click selects it
+        bool offered;     // whether the primary selection then holds the text
+    };
+    const Row rows[] = {
+        {"the text box, Ctrl+A", "txtPlain", false, "ctrl+a", true},
+        {"the password in clear, Ctrl+A", "txtPassword", false, "ctrl+a", false},
+        {"the password in clear, Shift+Home", "txtPassword", false, "End shift+Home", false},
+        {"the password in clear, a double click", "txtPassword", false, nullptr, false},
+        {"the masked password, Ctrl+A", "txtPassword", true, "ctrl+a", false},
+    };
+    child<PlainTextBox>("txtPlain")->setText(u"plaintext");
+    child<QLineEdit>("txtPassword")->setText(QStringLiteral("secret"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        child<QCheckBox>("chkHide")->setChecked(row.masked);
+        // What the selection holds before: so a row shows what its own selecting did.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"), QClipboard::Selection);
+        auto* control = child<QWidget>(row.control);
+        const QString text =
+            row.control == std::string_view("txtPlain") ? QStringLiteral("plaintext") : QStringLiteral("secret");
+        const QPoint at = control->geometry().center();
+        ASSERT_TRUE(x11::click(id, at, row.keys != nullptr ? 1 : 2));
+        for (const QString& key :
+             QString::fromLatin1(row.keys != nullptr ? row.keys : "").split(u' ', Qt::SkipEmptyParts)) {
+            ASSERT_TRUE(x11::key(key));
+        }
+        // The window has handled the input once the whole text shows selected.
+        ASSERT_TRUE(waitUntil([&] { return selectedText(*control) == text; }));
+        const std::optional<QString> primary = x11::selection(QStringLiteral("primary"));
+        ASSERT_TRUE(primary);
+        EXPECT_EQ(*primary == text, row.offered) << "primary selection: '" << primary->toStdString() << "'";
+    }
+    ASSERT_TRUE(x11::key(QStringLiteral("Tab"))); // the focus leaves the password box
+    EXPECT_NE(x11::selection(QStringLiteral("primary")), QStringLiteral("secret"));
+}
+
+TEST_F(WindowUnderX, ctrlCStillCopiesThePasswordToTheClipboard)
+{
+    if (!x11::selection(QStringLiteral("clipboard"))) {
+        GTEST_SKIP() << "xclip is missing (the install script brings it)";
+    }
+    auto* password = child<QLineEdit>("txtPassword");
+    password->setText(QStringLiteral("secret"));
+    ASSERT_TRUE(x11::click(id, password->geometry().center()));
+    ASSERT_TRUE(x11::key(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(x11::key(QStringLiteral("ctrl+c")));
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == QStringLiteral("secret"); }));
+    EXPECT_EQ(x11::selection(QStringLiteral("clipboard")), QStringLiteral("secret"));
+}
+
 // The program itself, as a user starts it.
 class ProgramUnderX : public UnderX
 {
@@ -161,6 +239,7 @@ protected:
     void start() override
     {
         program.setProgram(QStringLiteral(ZENTRAX_WINDOW_PROGRAM));
+        program.setProcessEnvironment(environment());
         program.start();
         ASSERT_TRUE(program.waitForStarted(5000));
         // Its window: the one whose process id and title are the program's.
@@ -175,6 +254,9 @@ protected:
             20000))
             << "no focused window of the program";
     }
+
+    // This process's environment, whose QT_QPA_PLATFORM is xcb.
+    [[nodiscard]] virtual QProcessEnvironment environment() const { return QProcessEnvironment::systemEnvironment(); }
 
     void TearDown() override
     {
@@ -206,6 +288,68 @@ TEST_F(ProgramUnderX, exitEndsTheProcess)
     ASSERT_TRUE(program.waitForFinished(10000)) << "still running after Exit";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// Started as a desktop starts it on a Wayland session that has an X server (XWayland; here Xvfb, with a
+// Wayland display that is not there), with no platform chosen.
+class ProgramOnAWaylandSession : public ProgramUnderX
+{
+protected:
+    [[nodiscard]] QProcessEnvironment environment() const override
+    {
+        QProcessEnvironment wayland = QProcessEnvironment::systemEnvironment();
+        wayland.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        wayland.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("zentrax-test-no-such-display"));
+        wayland.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        return wayland;
+    }
+};
+
+// A desktop matches a window to its entry, and so to its name and icon, by the window's class.
+TEST_F(ProgramOnAWaylandSession, opensOnX11WithTheWindowClassOfItsDesktopEntry)
+{
+    QFile entry(QStringLiteral(ZENTRAX_DESKTOP_ENTRY));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QRegularExpressionMatch wanted =
+        QRegularExpression(QStringLiteral("^StartupWMClass=(.+)$"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(entry.readAll()));
+    ASSERT_TRUE(wanted.hasMatch()) << "the entry names no StartupWMClass";
+    // xprop: WM_CLASS(STRING) = "instance", "class"
+    const QString wmClass = x11::property(id, QStringLiteral("WM_CLASS"));
+    const QRegularExpressionMatch shown =
+        QRegularExpression(QStringLiteral("^\\(STRING\\) = \"[^\"]*\", \"([^\"]*)\"$")).match(wmClass);
+    ASSERT_TRUE(shown.hasMatch()) << wmClass.toStdString();
+    EXPECT_EQ(shown.captured(1), wanted.captured(1));
+}
+
+// A screen reader announces a window that becomes active when the window is a window ("frame") with a
+// name. Asked over AT-SPI, on a session bus of the test's own, by the script beside this file.
+TEST_F(UnderX, aScreenReaderIsToldOfTheWindowAsAFrameNamedByItsTitle)
+{
+    if (std::string_view(ZENTRAX_SYSTEM_PYTHON).empty()) {
+        GTEST_SKIP() << "no python3 (python3-pyatspi from the install script brings it)";
+    }
+    std::string whyNot;
+    const std::unique_ptr<SessionBus> bus = SessionBus::start(testSession().x->display(), whyNot);
+    if (!bus) {
+        GTEST_SKIP() << whyNot;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromStdString(bus->address()));
+    // The program turns its accessibility on because the bus says a screen reader wants it, as on a desktop.
+    environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    QProcess script;
+    script.setProcessEnvironment(environment);
+    script.start(QStringLiteral(ZENTRAX_SYSTEM_PYTHON),
+                 {QStringLiteral(ZENTRAX_ATSPI_SCRIPT), QStringLiteral(ZENTRAX_WINDOW_PROGRAM), QStringLiteral("40")});
+    ASSERT_TRUE(script.waitForStarted(5000));
+    ASSERT_TRUE(script.waitForFinished(50000)) << "the AT-SPI script did not end";
+    const std::string out = script.readAllStandardOutput().toStdString();
+    if (script.exitCode() == 77) {
+        GTEST_SKIP() << out;
+    }
+    ASSERT_EQ(script.exitCode(), 0) << out << script.readAllStandardError().toStdString();
+    EXPECT_EQ(out, "frame\tQuorvane AES Implementation\n");
 }
 
 } // namespace

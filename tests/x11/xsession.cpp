@@ -85,30 +85,45 @@ void end(int& child) noexcept
     }
 }
 
-// Reads the display number Xvfb writes to fd once it accepts connections.
-std::string readDisplay(int fd, int& server)
+// Reads the first line a starting child writes to fd (without its line break), giving up after a few
+// seconds or when the child ends first; empty then.
+std::string readLine(int fd, int& child)
 {
-    std::string number;
+    std::string line;
     const auto deadline = Clock::now() + StartTimeout;
     while (Clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 100) > 0) {
-            char buffer[16];
+            char buffer[256];
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n <= 0) {
                 break;
             }
-            number.append(buffer, static_cast<std::size_t>(n));
-            if (const std::size_t end = number.find('\n'); end != std::string::npos) {
-                std::string display(1, ':');
-                display.append(number, 0, end);
-                return display;
+            line.append(buffer, static_cast<std::size_t>(n));
+            if (const std::size_t end = line.find('\n'); end != std::string::npos) {
+                return line.substr(0, end);
             }
-        } else if (ended(server)) {
+        } else if (ended(child)) {
             break;
         }
     }
     return {};
+}
+
+// Starts command, which writes one line to the descriptor named by its last argument once it is
+// ready, and gives that line; empty when it did not come.
+std::string startAndReadLine(std::vector<std::string> command, int& child, const std::string& display)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return {};
+    }
+    command.back() += std::to_string(pipeFds[1]);
+    child = spawn(command, pipeFds[1], display);
+    close(pipeFds[1]);
+    std::string line = child > 0 ? readLine(pipeFds[0], child) : std::string();
+    close(pipeFds[0]);
+    return line;
 }
 
 // Whether a window manager has announced itself on the display's first screen (_NET_SUPPORTING_WM_CHECK).
@@ -140,21 +155,15 @@ std::unique_ptr<XSession> XSession::start(std::string& whyNot)
 {
     auto started = std::make_unique<XSession>();
     XSession& session = *started;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        whyNot = std::string("no pipe: ") + std::strerror(errno);
-        return nullptr;
-    }
-    session.m_server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x1024x24",
-                              "-nolisten", "tcp", "-noreset"},
-                             pipeFds[1], {});
-    close(pipeFds[1]);
-    session.m_display = session.m_server > 0 ? readDisplay(pipeFds[0], session.m_server) : std::string();
-    close(pipeFds[0]);
-    if (session.m_display.empty()) {
+    // Xvfb writes the display number it picked once it accepts connections.
+    const std::string number =
+        startAndReadLine({"Xvfb", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset", "-displayfd", ""},
+                         session.m_server, {});
+    if (number.empty()) {
         whyNot = "Xvfb did not start (is the xvfb package installed?)";
         return nullptr;
     }
+    session.m_display = ":" + number;
     session.m_windowManager = spawn({"openbox", "--sm-disable"}, -1, session.m_display);
     const auto deadline = Clock::now() + StartTimeout;
     while (!windowManagerRunning(session.m_display)) {
@@ -171,6 +180,24 @@ XSession::~XSession()
 {
     end(m_windowManager);
     end(m_server);
+}
+
+std::unique_ptr<SessionBus> SessionBus::start(const std::string& display, std::string& whyNot)
+{
+    auto started = std::make_unique<SessionBus>();
+    started->m_address =
+        startAndReadLine({"dbus-daemon", "--session", "--nofork", "--print-address="}, started->m_daemon, display);
+    if (started->m_address.empty()) {
+        whyNot = "dbus-daemon did not start (is the dbus-daemon package installed?)";
+        return nullptr;
+    }
+    return started;
+}
+
+SessionBus::~SessionBus()
+{
+    // The accessibility bus and registry it started end with it, once their connection to it closes.
+    end(m_daemon);
 }
 
 TestSession& testSession()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A private X server with a window manager for the tests that need a real one: Xvfb on a display
-// number it picks itself (so that test programs run in parallel never share one) and openbox on it.
+// number it picks itself (so that test programs run in parallel never share one) and openbox on it;
+// and, for a test that needs one, a D-Bus session bus of its own.
 #pragma once
 
 #include <memory>
@@ -30,6 +31,28 @@ private:
     int m_server = -1;
     int m_windowManager = -1;
     std::string m_display;
+};
+
+// A D-Bus session bus of its own, as a desktop session has one: where assistive technology finds the
+// accessibility bus (started on demand, by the bus, from at-spi2-core).
+class SessionBus
+{
+public:
+    // Starts dbus-daemon for the X display and waits, at most a few seconds, for its address. On
+    // failure nothing is left running, the result is null and whyNot says why.
+    [[nodiscard]] static std::unique_ptr<SessionBus> start(const std::string& display, std::string& whyNot);
+
+    SessionBus() = default;
+    ~SessionBus(); // ends the bus
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    // For DBUS_SESSION_BUS_ADDRESS.
+    [[nodiscard]] const std::string& address() const noexcept { return m_address; }
+
+private:
+    int m_daemon = -1;
+    std::string m_address;
 };
 
 // The X session of this test program with a QApplication on it (platform xcb), started by the first

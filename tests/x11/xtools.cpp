@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace zentrax::testing::x11 {
 
@@ -68,13 +69,33 @@ QString property(quint64 window, const QString& name)
     return out->mid(name.size()).trimmed();
 }
 
-bool click(quint64 window, QPoint at)
+bool click(quint64 window, QPoint at, int times)
 {
     // No --sync: it waits for the pointer to move, forever when it already stands there. The X server
     // handles the motion before the button anyway.
-    return tool(QStringLiteral("xdotool"), {"mousemove", "--window", QString::number(window), QString::number(at.x()),
-                                            QString::number(at.y()), "click", "1"})
+    return tool(QStringLiteral("xdotool"),
+                {"mousemove", "--window", QString::number(window), QString::number(at.x()), QString::number(at.y()),
+                 "click", "--repeat", QString::number(times), "--delay", "80", "1"})
         .has_value();
+}
+
+std::optional<QString> selection(const QString& name)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {"-o", "-selection", name});
+    if (!xclip.waitForStarted(5000)) {
+        return std::nullopt;
+    }
+    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000)) {
+        xclip.kill();
+        xclip.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (xclip.exitStatus() != QProcess::NormalExit) {
+        return std::nullopt;
+    }
+    // xclip ends with status 1 and a sentence on standard error when nobody holds the selection.
+    return xclip.exitCode() == 0 ? QString::fromUtf8(xclip.readAllStandardOutput()) : QString();
 }
 
 bool key(const QString& keys)
