@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -55,15 +54,6 @@ constexpr AES::Word timesX4(AES::Word w) noexcept
 {
     const AES::Word h = (w >> 4) & 0x0F0F0F0F;
     return ((w << 4) & 0xF0F0F0F0) ^ h ^ (h << 1) ^ (h << 3) ^ (h << 4);
-}
-
-std::int32_t checkedAdd(std::int32_t a, std::int32_t b)
-{
-    std::int32_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        fail(ErrorNumber::Overflow);
-    }
-    return sum;
 }
 
 } // namespace
@@ -466,15 +456,11 @@ bool AES::HasBounds(const ByteArray& array) noexcept
 
 std::int32_t AES::paddedLength(std::size_t messageLength)
 {
-    if (messageLength > static_cast<std::size_t>(INT32_MAX)) {
+    if (messageLength > MaxMessageLength) {
         fail(ErrorNumber::Overflow);
     }
-    std::int32_t padded = checkedAdd(static_cast<std::int32_t>(messageLength), 4);
-    const std::int32_t r = padded % 32;
-    if (r != 0) {
-        padded = checkedAdd(padded, 32 - r);
-    }
-    return padded;
+    // Within the bound the sum and its rounding up stay below 2^31.
+    return static_cast<std::int32_t>((messageLength + MessageOffset + 31) / 32 * 32);
 }
 
 // The key is the first 32 password bytes, zero-filled when the password is shorter.
@@ -557,7 +543,7 @@ void AES::frame(std::span<const Byte> bytMessage, std::size_t offset, std::span<
 
 std::size_t AES::declaredLength(std::span<const Byte> firstBlock, std::size_t total) noexcept
 {
-    if (firstBlock.size() < MessageOffset || total < MessageOffset || total > static_cast<std::size_t>(INT32_MAX)) {
+    if (firstBlock.size() < MessageOffset || !isCiphertextLength(total)) {
         return 0;
     }
     // Read as signed: a prefix with its top bit set is negative and so rejected.
@@ -593,7 +579,8 @@ ByteArray AES::DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword)
         if (!HasBounds(bytIn) || !HasBounds(bytPassword)) {
             return {};
         }
-        if (bytIn.size() > static_cast<std::size_t>(INT32_MAX) || bytIn.size() % 32 != 0) {
+        // The length test comes before any key work; a ciphertext without any byte fails only after it.
+        if (bytIn.size() != 0 && !isCiphertextLength(bytIn.size())) {
             return {};
         }
         prepareKey(bytPassword.bytes());

@@ -59,13 +59,26 @@ public:
     // length - 4 (how a wrong password shows), memory that cannot be had. Never throws.
     [[nodiscard]] ByteArray DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword) noexcept;
 
-    // Length of the framed message for a message of messageLength bytes: messageLength + 4 raised to
-    // the next multiple of 32. Throws RuntimeError(Overflow) when that exceeds 2^31 - 1, that is for
-    // every message longer than 2^31 - 36 bytes.
-    [[nodiscard]] static std::int32_t paddedLength(std::size_t messageLength);
-
     // Where the message lies in a framed message: bytes 0 to 3 hold its length.
     static constexpr std::size_t MessageOffset = 4;
+
+    // The format's bounds, for every caller that sizes or refuses a message or a ciphertext. The length
+    // prefix is a signed 32-bit integer, and a framed message, prefix and zero fill included, is at most
+    // 2^31 - 1 bytes long, so at most 2^31 - 32: a whole number of 32-byte blocks.
+    static constexpr std::size_t MaxFramedLength = (std::size_t{1} << 31) - 32;
+    // The longest message, 2^31 - 36 bytes: its framed message fills MaxFramedLength without zero fill.
+    static constexpr std::size_t MaxMessageLength = MaxFramedLength - MessageOffset;
+    // Whether a ciphertext can be total bytes long: a positive whole number of 32-byte blocks, at most
+    // MaxFramedLength.
+    [[nodiscard]] static constexpr bool isCiphertextLength(std::size_t total) noexcept
+    {
+        return total > 0 && total % 32 == 0 && total <= MaxFramedLength;
+    }
+
+    // Length of the framed message for a message of messageLength bytes: messageLength + 4 raised to
+    // the next multiple of 32. Throws RuntimeError(Overflow) when that exceeds 2^31 - 1, that is for
+    // every message longer than MaxMessageLength.
+    [[nodiscard]] static std::int32_t paddedLength(std::size_t messageLength);
 
     // The steps of EncryptData and DecryptData, for callers that go through a large message in pieces
     // held in memory of their own. prepareKey is the key preparation of every message: gentables(),
@@ -83,7 +96,8 @@ public:
     void EncryptBlocks(std::span<Byte> blocks) const;
     void DecryptBlocks(std::span<Byte> blocks) const;
     // The message length that the decrypted first block of a framed message of total bytes declares
-    // (its bytes 0 to 3, signed little-endian), or 0 when that lies outside 1 to total - 4.
+    // (its bytes 0 to 3, signed little-endian), or 0 when that lies outside 1 to total - 4 or total is
+    // not a ciphertext length (isCiphertextLength).
     [[nodiscard]] static std::size_t declaredLength(std::span<const Byte> firstBlock, std::size_t total) noexcept;
 
     // The check the engine runs on a path before it offers it: on a fixed key and a run of blocks that
