@@ -3,13 +3,7 @@
 
 #include "hexkernels.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace zentrax::hextext {
 
@@ -27,10 +21,28 @@ std::u16string toHex(const ByteArray& bytes)
     return digits;
 }
 
-// On a little-endian processor a text's code units already lie in memory as its byte image.
+ImageView::ImageView(std::u16string_view text)
+{
+    if constexpr (UnitsAreImage) {
+        m_bytes = {reinterpret_cast<const Byte*>(text.data()), 2 * text.size()};
+    } else {
+        m_copy = byteImage(text);
+        m_bytes = m_copy.bytes();
+    }
+}
+
+void unitsInPlace([[maybe_unused]] std::span<char16_t> units) noexcept
+{
+    if constexpr (!UnitsAreImage) {
+        for (char16_t& unit : units) {
+            unit = static_cast<char16_t>(unit >> 8 | unit << 8);
+        }
+    }
+}
+
 void writeImage(std::u16string_view text, Byte* out) noexcept
 {
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (UnitsAreImage) {
         if (!text.empty()) {
             std::memcpy(out, text.data(), 2 * text.size());
         }
@@ -44,7 +56,7 @@ void writeImage(std::u16string_view text, Byte* out) noexcept
 
 void readImage(const Byte* image, std::size_t units, char16_t* out) noexcept
 {
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (UnitsAreImage) {
         if (units > 0) {
             std::memcpy(out, image, 2 * units);
         }
@@ -73,19 +85,6 @@ std::size_t readDigits(std::u16string_view digits, Byte* out) noexcept
 std::size_t readDigits(std::string_view digits, Byte* out) noexcept
 {
     return hexkernels::chosen().fromAscii(digits.data(), digits.size() / 2, out);
-}
-
-void adviseLargePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) noexcept
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t LargePage = std::uintptr_t{2} << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + LargePage - 1) & ~(LargePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(LargePage - 1);
-    if (end > begin) {
-        // Advice only: when the system refuses, the pages are simply small.
-        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-#endif
 }
 
 } // namespace zentrax::hextext

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Conversions between texts, their UTF-16LE byte images and hexadecimal digit text, as the codec
-// uses them. Plain functions, so other front ends can frame their input the same way.
+// uses them. Plain functions, so other front ends can frame their input the same way. The byte image of
+// a text is its code units two bytes each, low byte first, whatever the processor's byte order.
 #pragma once
 
 #include "bytearray.h"
 
+#include <bit>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -24,22 +26,30 @@ namespace zentrax::hextext {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
-// text without the white space (isWhiteSpace) before its first and after its last other character, as
-// ciphertext text arrives when copied from a terminal or a file: with a line break. Empty when text
-// holds nothing else. White space between other characters stays.
-[[nodiscard]] constexpr std::u16string_view withoutSurroundingWhiteSpace(std::u16string_view text) noexcept
-{
-    while (!text.empty() && isWhiteSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isWhiteSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // The same conversions into memory the caller holds, for texts too large to copy. Digits are
 // written and read with the processor's vector instructions where it has them.
+
+// Whether a text's code units already lie in memory as its byte image: on a little-endian processor.
+// The helpers below are where a caller asks it.
+inline constexpr bool UnitsAreImage = std::endian::native == std::endian::little;
+
+// A view of text's byte image: text's own memory where UnitsAreImage, else a copy the view holds (and
+// wipes). text must outlive the view. Throws std::bad_alloc, only where it copies.
+class ImageView
+{
+public:
+    explicit ImageView(std::u16string_view text);
+
+    [[nodiscard]] std::span<const Byte> bytes() const noexcept { return m_bytes; }
+
+private:
+    ByteArray m_copy;
+    std::span<const Byte> m_bytes;
+};
+
+// Turns units, whose memory holds a byte image (as the engine decrypts one in place), into the code
+// units of that image, in place: nothing to do where UnitsAreImage, each unit's two bytes swapped elsewhere.
+void unitsInPlace(std::span<char16_t> units) noexcept;
 
 // Writes the byte image of text (2 * text.size() bytes) to out.
 void writeImage(std::u16string_view text, Byte* out) noexcept;
@@ -54,11 +64,5 @@ void writeDigits(std::span<const Byte> bytes, char* out) noexcept;
 // were read before the first pair that is not two hexadecimal digits: digits.size() / 2 when all are.
 [[nodiscard]] std::size_t readDigits(std::u16string_view digits, Byte* out) noexcept;
 [[nodiscard]] std::size_t readDigits(std::string_view digits, Byte* out) noexcept;
-
-// Asks the system to back the memory of a large buffer, which is about to be written for the first
-// time, with large pages: on Linux (transparent huge pages in madvise mode) a first touch of 4 KiB
-// pages costs about as much as writing them several times. Only whole 2 MiB pages inside the range are
-// affected. Changes nothing a program can observe but speed and a little resident memory.
-void adviseLargePages(void* data, std::size_t size) noexcept;
 
 } // namespace zentrax::hextext
