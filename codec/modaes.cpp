@@ -3,129 +3,26 @@
 
 #include "aes.h"
 #include "hextext.h"
+#include "largepages.h"
 #include "runtimeerror.h"
 #include "wipe.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <climits>
 #include <string>
+#include <utility>
 
 namespace zentrax::modAES {
 
 namespace {
 
-// A text of size code units to be overwritten, its pages advised large before their first touch.
-std::u16string largeText(std::size_t size)
-{
-    std::u16string text;
-    text.reserve(size);
-    hextext::adviseLargePages(text.data(), 2 * size);
-    text.resize(size);
-    return text;
-}
-
 // Ciphertext bytes go through the engine this many at a time: a stack buffer that stays in the
 // first-level cache between the text, the blocks and the digits.
 constexpr std::size_t Piece = 4096;
 
-// A text's UTF-16LE byte image without a copy where its code units already lie in memory that way.
-class ImageView
-{
-public:
-    explicit ImageView(std::u16string_view text)
-    {
-        if constexpr (std::endian::native == std::endian::little) {
-            m_bytes = {reinterpret_cast<const Byte*>(text.data()), 2 * text.size()};
-        } else {
-            m_copy = hextext::byteImage(text);
-            m_bytes = m_copy.bytes();
-        }
-    }
-
-    [[nodiscard]] std::span<const Byte> bytes() const noexcept { return m_bytes; }
-
-private:
-    ByteArray m_copy;
-    std::span<const Byte> m_bytes;
-};
-
-enum class Outcome
-{
-    Text,      // text holds the message
-    NotDigits, // a character is not a hexadecimal digit, or there is an odd number of them
-    NoMessage, // the digits made bytes from which no message came: the invalid-password box
-};
-
-// Whether every pair of digits reads, for outcomes decided before all of them were read.
-bool allDigits(std::u16string_view digits)
-{
-    std::array<Byte, Piece> scratch{};
-    const ScopedWipe wipeScratch(scratch);
-    for (std::size_t at = 0; at < digits.size(); at += 2 * Piece) {
-        const std::u16string_view piece = digits.substr(at, 2 * Piece);
-        if (hextext::readDigits(piece, scratch.data()) != piece.size() / 2) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Implementation notes. The text is the only large buffer: the digits are read a piece at a time into
-// a stack buffer, decrypted there, and the message bytes copied to their place in the text. The first
-// block's length prefix sizes the text before the rest is read. The outcome is the one reading every
-// pair first and then decrypting would give: any character that is not a digit makes NotDigits
-// wherever it lies, even when the length or the prefix already means NoMessage.
-Outcome decryptDigits(std::u16string_view digits, std::u16string_view password, std::u16string& text)
-{
-    if (digits.size() % 2 != 0) {
-        return Outcome::NotDigits;
-    }
-    const std::size_t total = digits.size() / 2;
-    if (total % 32 != 0 || total > static_cast<std::size_t>(INT32_MAX)) {
-        return allDigits(digits) ? Outcome::NoMessage : Outcome::NotDigits;
-    }
-    AES aes;
-    aes.prepareKey(hextext::byteImage(password).bytes());
-
-    std::array<Byte, Piece> piece{};
-    const ScopedWipe wipePiece(piece);
-    if (hextext::readDigits(digits.substr(0, 64), piece.data()) != 32) {
-        return Outcome::NotDigits;
-    }
-    aes.DecryptBlocks(std::span(piece).first(32));
-    const std::size_t units = AES::declaredLength(piece, total) / 2; // an odd last byte is dropped
-    if (units == 0) {
-        return allDigits(digits.substr(64)) ? Outcome::NoMessage : Outcome::NotDigits;
-    }
-
-    text = largeText(units);
-    // Byte k of the framed message is byte k - 4 of the text's image.
-    const std::size_t imageEnd = AES::MessageOffset + 2 * units;
-    std::size_t done = 32;
-    std::size_t copied = std::min(imageEnd, done);
-    hextext::readImage(piece.data() + AES::MessageOffset, (copied - AES::MessageOffset) / 2, text.data());
-    while (done < total) {
-        const std::size_t size = std::min(Piece, total - done);
-        if (hextext::readDigits(digits.substr(2 * done, 2 * size), piece.data()) != size) {
-            return Outcome::NotDigits;
-        }
-        if (copied < imageEnd) { // past the image lies only zero fill, read for its digits alone
-            const std::span<Byte> blocks = std::span(piece).first(size);
-            aes.DecryptBlocks(blocks);
-            const std::size_t count = std::min(size, imageEnd - copied);
-            hextext::readImage(blocks.data(), count / 2, text.data() + (copied - AES::MessageOffset) / 2);
-            copied += count;
-        }
-        done += size;
-    }
-    return Outcome::Text;
-}
-
 // Frames and encrypts image under password a piece at a time in a stack buffer and hands each piece of
-// ciphertext, with its offset, to use, until use returns false. Returns false when it did. Throws what the engine throws (RuntimeError(Overflow) for an
-// image too long to frame) and what use throws.
+// ciphertext, with its offset, to use, until use returns false. Returns false when it did. Throws what
+// the engine throws (RuntimeError(Overflow) for an image too long to frame) and what use throws.
 template <typename Use> bool encryptPieces(std::span<const Byte> image, std::u16string_view password, Use&& use)
 {
     AES aes;
@@ -151,11 +48,11 @@ std::u16string EncryptToHex(std::u16string_view text, std::u16string_view passwo
         return {};
     }
     try {
-        const ImageView image(text);
+        const hextext::ImageView image(text);
         const auto padded = static_cast<std::size_t>(AES::paddedLength(image.bytes().size()));
         // The digits are the only large buffer: each piece of ciphertext is framed and encrypted in a
         // stack buffer and written as digits from there.
-        std::u16string digits = largeText(2 * padded);
+        std::u16string digits = largepages::text(2 * padded);
         encryptPieces(image.bytes(), password, [&](std::span<const Byte> ciphertext, std::size_t offset) {
             hextext::writeDigits(ciphertext, digits.data() + 2 * offset);
             return true;
@@ -166,26 +63,14 @@ std::u16string EncryptToHex(std::u16string_view text, std::u16string_view passwo
     }
 }
 
-std::u16string DecryptFromHex(std::u16string_view text, std::u16string_view password, MessageBox& box) noexcept
+std::u16string DecryptFromHex(std::u16string_view text, std::u16string_view password, MessageBox& box,
+                              ciphertext::Spaces spaces) noexcept
 {
-    if (text.empty() || password.empty()) {
-        return {};
+    ciphertext::Decrypted decrypted = ciphertext::decrypt(text, password, spaces);
+    if (ciphertext::isInvalidPassword(decrypted.outcome.reason)) {
+        box.information(InvalidPasswordPrompt, InvalidPasswordTitle);
     }
-    std::u16string plaintext;
-    Outcome outcome = Outcome::NotDigits;
-    try {
-        outcome = decryptDigits(text, password, plaintext);
-    } catch (...) {
-        outcome = Outcome::NotDigits; // memory ran out: the empty text, and nothing to say to the user
-    }
-    if (outcome != Outcome::Text) {
-        wipeText(plaintext);
-        if (outcome == Outcome::NoMessage) {
-            box.information(InvalidPasswordPrompt, InvalidPasswordTitle);
-        }
-        return {};
-    }
-    return plaintext;
+    return std::move(decrypted.text);
 }
 
 Written EncryptImageToHex(std::span<const Byte> image, std::u16string_view password,
@@ -222,8 +107,7 @@ Written EncryptImageToHex(std::span<const Byte> image, std::u16string_view passw
 std::size_t DecryptImageInPlace(std::span<Byte> ciphertext, std::u16string_view password)
 {
     // The length test comes before any key work, and the prefix test after every block.
-    if (password.empty() || ciphertext.empty() || ciphertext.size() % 32 != 0 ||
-        ciphertext.size() > static_cast<std::size_t>(INT32_MAX)) {
+    if (password.empty() || !AES::isCiphertextLength(ciphertext.size())) {
         return 0;
     }
     AES aes;

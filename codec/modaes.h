@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bytearray.h"
+#include "ciphertext.h"
 
 #include <cstddef>
 #include <functional>
@@ -32,14 +33,16 @@ public:
 // is empty or the text is too long to frame (or memory runs out). Shows nothing and never throws.
 [[nodiscard]] std::u16string EncryptToHex(std::u16string_view text, std::u16string_view password) noexcept;
 
-// Reads hexadecimal ciphertext text (digits in either case) and decrypts it under password.
+// Reads hexadecimal ciphertext text (digits in either case) and decrypts it under password, by the rules
+// of ciphertext.h (ciphertext::decrypt): white space only where spaces allows it, by default nowhere.
 // Returns the empty text without any message when either argument is empty or the text is not pairs
-// of hexadecimal digits (odd length, any other character, white space included). Returns the empty
-// text after box.information(InvalidPasswordPrompt, InvalidPasswordTitle) when the digits were read
-// but gave no message: a wrong password, or a byte count that is not a positive multiple of 32.
-// Never throws.
+// of hexadecimal digits (odd length, any other character, white space where it is not allowed).
+// Returns the empty text after box.information(InvalidPasswordPrompt, InvalidPasswordTitle) when the
+// digits were read but gave no message (ciphertext::isInvalidPassword): a wrong password, a one-byte
+// message, or a byte count that is not a positive multiple of 32. Never throws.
 [[nodiscard]] std::u16string DecryptFromHex(std::u16string_view text, std::u16string_view password,
-                                            MessageBox& box) noexcept;
+                                            MessageBox& box,
+                                            ciphertext::Spaces spaces = ciphertext::Spaces::None) noexcept;
 
 // The two functions for a front end that holds a large text's UTF-16LE byte image, or a ciphertext's
 // bytes, in memory of its own and moves the digits as ASCII in pieces (zentrax-cli): the same bytes as

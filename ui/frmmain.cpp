@@ -4,7 +4,6 @@
 #include "assets.h"
 #include "busycursor.h"
 #include "captionfit.h"
-#include "hextext.h"
 #include "modaes.h"
 #include "passwordbox.h"
 #include "picturebutton.h"
@@ -259,7 +258,7 @@ void frmMain::cmdDecryptClick()
 {
     // A line break or blanks around the digits, as they come when copied from a terminal or a file.
     press([](std::u16string_view text, std::u16string_view password, modAES::MessageBox& box) {
-        return modAES::DecryptFromHex(hextext::withoutSurroundingWhiteSpace(text), password, box);
+        return modAES::DecryptFromHex(text, password, box, ciphertext::Spaces::Around);
     });
 }
 

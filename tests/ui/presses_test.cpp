@@ -91,7 +91,9 @@ TEST_F(WindowTest, decryptIgnoresWhiteSpaceAroundTheDigitsButNotInside)
          true},
         {"a line break inside", hex.substr(0, 32) + u"\r\n" + hex.substr(32) + u"\r\n", false},
         {"a blank inside", hex.substr(0, 10) + u" " + hex.substr(10) + u" ", false},
-        {"a no-break space after, which is not ASCII white space", hex + u"\u00A0", false},
+        {"a byte-order mark and a no-break space before, an ideographic space after", u"\uFEFF\u00A0" + hex + u"\u3000",
+         true},
+        {"a no-break space inside", hex.substr(0, 10) + u"\u00A0" + hex.substr(10), false},
         {"white space alone", u" \r\n\t", false},
     };
     child<QLineEdit>("txtPassword")->setText(QStringLiteral("secret"));
