@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "webcodec.h"
 
-#include "hextext.h"
 #include "modaes.h"
 #include "wipe.h"
 
@@ -65,8 +64,8 @@ ZentraxOutcome zentrax_decrypt(const char16_t* text, std::size_t textUnits, cons
                                std::size_t passwordUnits) noexcept
 {
     NotingBox box;
-    const std::u16string_view digits = zentrax::hextext::withoutSurroundingWhiteSpace({text, textUnits});
-    const ZentraxOutcome outcome = keep(zentrax::modAES::DecryptFromHex(digits, {password, passwordUnits}, box));
+    const ZentraxOutcome outcome = keep(zentrax::modAES::DecryptFromHex({text, textUnits}, {password, passwordUnits},
+                                                                        box, zentrax::ciphertext::Spaces::Around));
     return box.shown() ? ZentraxInvalidPassword : outcome;
 }
 
