@@ -157,7 +157,8 @@ public:
                     m_at += characterAt(m_text.substr(m_at)).length; // white space, known to be whole
                 }
             }
-            const std::size_t read = hextext::readDigits(std::basic_string_view<Unit>(m_gathered.data(), gathered), out);
+            const std::size_t read =
+                hextext::readDigits(std::basic_string_view<Unit>(m_gathered.data(), gathered), out);
             if (gathered != wanted || read != wanted / 2) {
                 return false;
             }
@@ -343,7 +344,8 @@ template <typename Unit> void Reader<Unit>::take(char32_t c, std::size_t at) noe
     if (isDigit(c)) {
         takeDigits(1, at);
     } else if (!isWhiteSpace(c)) {
-        m_refused = Outcome{m_spaceAfterDigits ? Reason::WhiteSpace : Reason::NotADigit, m_spaceAfterDigits.value_or(at)};
+        m_refused =
+            Outcome{m_spaceAfterDigits ? Reason::WhiteSpace : Reason::NotADigit, m_spaceAfterDigits.value_or(at)};
     } else if (m_spaces == Spaces::None) {
         m_refused = Outcome{Reason::WhiteSpace, at};
     } else if (m_spaces == Spaces::Around && m_digits > 0 && !m_spaceAfterDigits) {

@@ -75,8 +75,9 @@ TEST(CiphertextText, whiteSpaceIsUnicodesWhiteSpaceAndTheByteOrderMark)
         EXPECT_TRUE(ciphertext::isWhiteSpace(c)) << std::hex << static_cast<unsigned>(c);
     }
     // Near misses: controls that are no white space, zero-width characters, the old Mongolian vowel separator.
-    for (const char32_t c : {0x00, 0x08, 0x0E, 0x1C, 0x1F, 0x21, 0x84, 0x86, 0x9F, 0xA1, 0x180E, 0x1FFF, 0x200B,
-                             0x200C, 0x2027, 0x202A, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFE, 0xFF10, 0xFFFE}) {
+    for (const char32_t c :
+         {0x00,   0x08,   0x0E,   0x1C,   0x1F,   0x21,   0x84,   0x86,   0x9F,   0xA1,   0x180E, 0x1FFF,
+          0x200B, 0x200C, 0x2027, 0x202A, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFE, 0xFF10, 0xFFFE}) {
         EXPECT_FALSE(ciphertext::isWhiteSpace(c)) << std::hex << static_cast<unsigned>(c);
     }
 }
@@ -87,7 +88,7 @@ struct Row
     Spaces spaces;
     std::string text; // UTF-8; read as UTF-16 as well when valid
     std::u16string password;
-    Outcome bytes;   // the outcome, position counted in bytes
+    Outcome bytes;                // the outcome, position counted in bytes
     std::optional<Outcome> units; // the same, position counted in UTF-16 code units; nullopt: not UTF-8
     std::u16string message;
 };
@@ -123,16 +124,16 @@ std::vector<Row> rows()
         {"ASCII line breaks around", Spaces::Around, "\r\n " + good + "\t\r\n", u"secret", message, message, hello},
         {"a no-break space before, an ideographic space after", Spaces::Around, nbsp + good + ideographic, u"secret",
          message, message, hello},
-        {"a byte-order mark before, a line break after", Spaces::Around, bom + good + "\n", u"secret", message,
-         message, hello},
+        {"a byte-order mark before, a line break after", Spaces::Around, bom + good + "\n", u"secret", message, message,
+         hello},
         {"line and paragraph separators, a next-line", Spaces::Around, "\u2028" + good + "\u2029\u0085", u"secret",
          message, message, hello},
         {"lower-case digits", Spaces::Around, lower, u"secret", message, message, hello},
         {"the digits alone, no white space allowed", Spaces::None, good, u"secret", message, message, hello},
         {"a blank before, no white space allowed", Spaces::None, " " + good, u"secret", at(Reason::WhiteSpace, 0),
          at(Reason::WhiteSpace, 0), u""},
-        {"a line break after, no white space allowed", Spaces::None, good + "\n", u"secret",
-         at(Reason::WhiteSpace, 64), at(Reason::WhiteSpace, 64), u""},
+        {"a line break after, no white space allowed", Spaces::None, good + "\n", u"secret", at(Reason::WhiteSpace, 64),
+         at(Reason::WhiteSpace, 64), u""},
         {"a blank inside", Spaces::Around, head + " " + tail, u"secret", at(Reason::WhiteSpace, 10),
          at(Reason::WhiteSpace, 10), u""},
         {"a no-break space inside, after one before", Spaces::Around, nbsp + head + nbsp + tail, u"secret",
@@ -154,13 +155,13 @@ std::vector<Row> rows()
         {"a mail's quoting", Spaces::Anywhere, "> " + good, u"secret", at(Reason::NotADigit, 0),
          at(Reason::NotADigit, 0), u""},
         {"wrapped and indented, white space anywhere", Spaces::Anywhere, wrapped, u"secret", message, message, hello},
-        {"wrapped and indented, white space around only", Spaces::Around, wrapped, u"secret",
-         at(Reason::WhiteSpace, 9), at(Reason::WhiteSpace, 9), u""},
+        {"wrapped and indented, white space around only", Spaces::Around, wrapped, u"secret", at(Reason::WhiteSpace, 9),
+         at(Reason::WhiteSpace, 9), u""},
         {"a letter among spaced digits", Spaces::Anywhere, head + " \n" + "x" + tail, u"secret",
          at(Reason::NotADigit, 12), at(Reason::NotADigit, 12), u""},
         {"nothing", Spaces::Around, "", u"secret", at(Reason::Empty, 0), at(Reason::Empty, 0), u""},
-        {"white space alone", Spaces::Anywhere, " \r\n" + nbsp, u"secret", at(Reason::Empty, 0),
-         at(Reason::Empty, 0), u""},
+        {"white space alone", Spaces::Anywhere, " \r\n" + nbsp, u"secret", at(Reason::Empty, 0), at(Reason::Empty, 0),
+         u""},
         {"an odd count", Spaces::Around, good.substr(1) + "\n", u"secret", at(Reason::OddCount, 0),
          at(Reason::OddCount, 0), u""},
         {"an odd count, spaced", Spaces::Anywhere, head + " " + tail.substr(1), u"secret", at(Reason::OddCount, 0),
@@ -176,15 +177,15 @@ std::vector<Row> rows()
          at(Reason::InvalidPassword, 0), u""},
         // Bytes that are not UTF-8 (read as bytes only).
         {"a no-break space's second byte alone", Spaces::Around, "\xA0" + good, u"secret", at(Reason::NotADigit, 0),
-         {}, u""},
-        {"an overlong no-break space", Spaces::Around, "\xE0\x82\xA0" + good, u"secret", at(Reason::NotADigit, 0), {},
-         u""},
+         std::nullopt, u""},
+        {"an overlong no-break space", Spaces::Around, "\xE0\x82\xA0" + good, u"secret", at(Reason::NotADigit, 0),
+         std::nullopt, u""},
         {"a white-space character cut off at the end", Spaces::Around, good + "\xE2\x80", u"secret",
-         at(Reason::NotADigit, 64), {}, u""},
+         at(Reason::NotADigit, 64), std::nullopt, u""},
         {"white space, then a cut-off character", Spaces::Around, good + " \xE3\x80", u"secret",
-         at(Reason::WhiteSpace, 64), {}, u""},
+         at(Reason::WhiteSpace, 64), std::nullopt, u""},
         {"a no-break space's first byte before a digit", Spaces::Anywhere, head + "\xC2" + tail, u"secret",
-         at(Reason::NotADigit, 10), {}, u""},
+         at(Reason::NotADigit, 10), std::nullopt, u""},
     };
 }
 
@@ -219,7 +220,8 @@ std::optional<Outcome> byCharacters(const Outcome& outcome)
 
 // A stream cut anywhere into blocks of any size gives the whole text's verdict; and add says no exactly
 // once what was read is refused whatever follows.
-template <typename Unit> void expectReaderAgrees(const Row& row, std::basic_string_view<Unit> text, const Outcome& whole)
+template <typename Unit>
+void expectReaderAgrees(const Row& row, std::basic_string_view<Unit> text, const Outcome& whole)
 {
     const std::optional<Outcome> expected = byCharacters(whole);
     EXPECT_EQ(ciphertext::check(text, row.spaces), expected);
@@ -233,8 +235,8 @@ template <typename Unit> void expectReaderAgrees(const Row& row, std::basic_stri
             EXPECT_EQ(added, reader.refusal() == std::nullopt);
         }
         EXPECT_EQ(reader.finish(), expected) << "blocks of " << block;
-        const bool characterRefused = expected && (expected->reason == Reason::WhiteSpace ||
-                                                   expected->reason == Reason::NotADigit);
+        const bool characterRefused =
+            expected && (expected->reason == Reason::WhiteSpace || expected->reason == Reason::NotADigit);
         if (!characterRefused) {
             EXPECT_TRUE(accepted) << "blocks of " << block;
         }
@@ -267,8 +269,14 @@ TEST(CiphertextText, aStreamIsRefusedAsSoonAsItCanNoLongerBeCiphertextText)
         {"a letter after digits", Spaces::Around, "0123y", 5},
         {"white space, then a digit", Spaces::Around, "01 \n2", 5},
         {"white space before, none allowed", Spaces::None, "\n01", 1},
-        {"a no-break space's first byte, then a digit", Spaces::Around, "01\xC2" "1", 4},
-        {"a no-break space inside", Spaces::Around, "01\u00A0" "1", 5},
+        {"a no-break space's first byte, then a digit", Spaces::Around,
+         "01\xC2"
+         "1",
+         4},
+        {"a no-break space inside", Spaces::Around,
+         "01\u00A0"
+         "1",
+         5},
     };
     for (const Case& c : cases) {
         ciphertext::Reader<char> reader(c.spaces);
