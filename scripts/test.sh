@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs the whole test suite twice: in the normal build (followed
-# by the Debian package's checks and the browser edition's build and tests), and again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes each harness for a bounded time when clang
-# is there. Exits non-zero when anything fails.
+# by the Debian package's checks, the browser edition's build and tests, and two builds of the release
+# artifacts that must be identical), and again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then fuzzes each harness for a bounded time when clang is there. Exits non-zero when anything fails.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -30,6 +30,9 @@ elif [ "$web_status" -ne 0 ]; then
 else
     ctest --test-dir "$top/build-web" -j"$jobs" --output-on-failure
 fi
+
+echo "== release artifacts, built twice under different conditions, identical"
+"$top/scripts/check-reproducible.sh"
 
 echo "== sanitizer build"
 cmake -S "$top" -B "$top/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRAX_SANITIZE=ON \
