@@ -75,7 +75,6 @@ for artifact in "$first"/*; do
     fi
     status=1
     echo "DIFFERS: $name" >&2
-    [ "$name" = SHA256SUMS ] && continue
     if command -v diffoscope >/dev/null; then
         diffoscope --no-progress --text - "$artifact" "$second/$name" | head -n 400 >&2 || true
     elif [[ "$name" == *.deb ]]; then

@@ -6,23 +6,30 @@
 #   zentrax.html                   the browser edition, one page
 # The same commit gives the same bytes on any machine with the same Debian packages installed,
 # whatever the folder, clock, time zone, locale, umask or user (scripts/check-reproducible.sh shows
-# it). The build folders are build-release/ and build-release-web/, emptied first.
+# it). The build folders are build-release/ and build-release-web/, emptied first. Needs the packages
+# of scripts/install-deps.sh, the WebAssembly toolchain among them.
 #   scripts/release.sh [artifacts-folder]
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$top/release}"
 jobs="${ZENTRAX_JOBS:-$(nproc)}"
 build="$top/build-release"
+build_web="$top/build-release-web"
 
-rm -rf "$build" "$out"
+rm -rf "$build" "$build_web" "$out"
 mkdir -p "$out"
 
-# The package holds the programs only: no tests or benchmarks are built, so their packages are not needed.
+# Only what is released is built, no tests or benchmarks, so their packages are not needed.
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZENTRAX_BUILD_TESTS=OFF -DZENTRAX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs" >/dev/null
 (cd "$build" && cpack -G DEB >/dev/null)
 cp "$build"/zentrax_*.deb "$out"/
 
+ZENTRAX_JOBS="$jobs" "$top/web/build.sh" "$build_web" -DZENTRAX_BUILD_TESTS=OFF >/dev/null
+cp "$build_web/web/zentrax.html" "$out"/
+
+# The files in the C locale's order, which the caller's locale cannot change.
 cd "$out"
+export LC_ALL=C
 sha256sum -- * >SHA256SUMS
 cat SHA256SUMS
