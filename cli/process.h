@@ -15,12 +15,15 @@
 
 namespace zentrax::cli {
 
-// Makes the standard streams ready for the result, before anything else opens a file: byte for byte,
-// and a write past a file-size limit failing like one to a full disk instead of ending the program.
+// Makes the standard streams ready for the result; call it before anything else opens a file. Holds
+// descriptors 0 to 2 (standardstreams.h), so a stream closed at the start refuses what is written to
+// it; takes them byte for byte; makes a write past a file-size limit fail like one to a full disk
+// instead of ending the program.
 void prepareStandardStreams() noexcept;
 
 // Writes bytes straight to standard output, so the count written is the system's own: all of them,
-// or fewer with the system's reason in reason (an interrupted write is made again).
+// or fewer with the system's reason in reason (an interrupted write is made again); none, with the
+// reason for a bad descriptor, when standard output was closed at the start.
 [[nodiscard]] qsizetype writeStandardOutput(QByteArrayView bytes, QString& reason);
 
 // The value of ZENTRAX_PASSWORD as bytes when it is set, taken out of the process's environment, so

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "process.h"
 
-#include <cerrno>
+#include "standardstreams.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+#include <string>
 
 namespace zentrax::cli {
 
 void prepareStandardStreams() noexcept
 {
+    standardstreams::reserve();
     // Past a file-size limit (ulimit -f) a write then fails like one to a full disk, and ends with
     // status 2 and its line, instead of the signal ending the program half-way.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -18,20 +20,11 @@ void prepareStandardStreams() noexcept
 
 qsizetype writeStandardOutput(QByteArrayView bytes, QString& reason)
 {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::write(STDOUT_FILENO, bytes.data() + written, static_cast<std::size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            reason = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
-            break;
-        }
-        written += n;
-    }
-    return written;
+    std::string sentence;
+    const std::size_t written =
+        standardstreams::writeOutput({bytes.data(), static_cast<std::size_t>(bytes.size())}, sentence);
+    reason = QString::fromLocal8Bit(sentence);
+    return static_cast<qsizetype>(written);
 }
 
 std::optional<SecretBytes> takePasswordVariable()

@@ -37,7 +37,8 @@ void writeError(const QByteArray& bytes)
 int answer(const zentrax::CommandLineOutcome& outcome)
 {
     std::string reason;
-    if (!zentrax::standardstreams::writeOutput(outcome.out.toStdString(), reason)) {
+    const std::string out = outcome.out.toStdString();
+    if (zentrax::standardstreams::writeOutput(out, reason) != out.size()) {
         writeError(QByteArray("zentrax: cannot write standard output: ") + reason.c_str() + '\n');
         return 2;
     }

@@ -1027,6 +1027,44 @@ TEST_F(OutputFile, standardOutputCutShortSaysTheOutputIsIncomplete)
     EXPECT_EQ(none.err.find("incomplete"), std::string::npos) << none.err;
 }
 
+// A standard stream closed at the start (">&-", "2>&-") keeps its number, so the files the program opens
+// later (Qt's own among them) do not take it: the result meant for a closed standard output is refused
+// with the reason a closed stream gives, whatever its size, instead of going into one of those files.
+TEST(ClosedStandardStream, refusesTheResultWithBadFileDescriptor)
+{
+    struct Row
+    {
+        const char* what;
+        std::string commandLine;
+        std::string input;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::string closedOutput = "zentrax-cli: cannot write standard output: Bad file descriptor\n";
+    // Eight bytes, the unit in which a write to an event descriptor succeeds.
+    const std::string eightBytes = ciphertextFor(u"12345678", u"pw") + "\n";
+    const Row rows[] = {
+        {"decrypt of eight bytes", "decrypt >&-", eightBytes, 2, "", closedOutput},
+        {"decrypt of five bytes", "decrypt >&-", ciphertextFor(u"Hello", u"pw"), 2, "", closedOutput},
+        {"encrypt", "encrypt >&-", "Hello", 2, "", closedOutput},
+        {"help", "--help >&-", "", 2, "", closedOutput},
+        {"standard error closed", "decrypt 2>&-", eightBytes, 0, "12345678", ""},
+        {"both closed", "decrypt >&- 2>&-", eightBytes, 2, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ChildRun run;
+        run.arguments = {"-c", "exec " + std::string(Cli) + " " + row.commandLine};
+        run.input = row.input;
+        run.environment = {passwordVariable("pw")};
+        const ChildResult r = testing::runChild("/bin/sh", run);
+        EXPECT_EQ(r.exitStatus, row.status) << r.err;
+        EXPECT_EQ(r.out, row.out);
+        EXPECT_EQ(r.err, row.err);
+    }
+}
+
 // Decrypt writes the text in pieces; a piece of UTF-8 never ends inside a surrogate pair's character.
 TEST(LargeText, decryptsASurrogatePairOnAPieceBoundaryWhole)
 {

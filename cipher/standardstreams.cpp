@@ -11,7 +11,7 @@ namespace zentrax::standardstreams {
 
 namespace {
 
-bool outputClosedAtStart = false;
+bool closedAtStart[3] = {}; // entry fd: descriptor fd was closed when reserve() ran
 
 } // namespace
 
@@ -26,30 +26,39 @@ void reserve() noexcept
         if (opened != fd && opened >= 0) {
             close(opened);
         }
-        if (fd == STDOUT_FILENO) {
-            outputClosedAtStart = true;
-        }
+        closedAtStart[fd] = true;
     }
 }
 
-bool writeOutput(std::string_view bytes, std::string& reason)
+bool wasClosed(int fd) noexcept
 {
-    if (outputClosedAtStart) {
+    return fd >= STDIN_FILENO && fd <= STDERR_FILENO && closedAtStart[fd];
+}
+
+std::size_t write(int fd, std::string_view bytes, std::string& reason)
+{
+    if (wasClosed(fd)) {
         reason = std::strerror(EBADF);
-        return false;
+        return 0;
     }
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
             reason = n < 0 ? std::strerror(errno) : "nothing was written";
-            return false;
+            break;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        written += static_cast<std::size_t>(n);
     }
-    return true;
+    return written;
+}
+
+std::size_t writeOutput(std::string_view bytes, std::string& reason)
+{
+    return write(STDOUT_FILENO, bytes, reason);
 }
 
 } // namespace zentrax::standardstreams
