@@ -174,17 +174,30 @@ TEST(WindowProgram, startsAndKeepsRunningWithNoArguments)
 {
     QProcessEnvironment offscreen = withoutDisplay();
     offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QStringList& arguments :
-         {QStringList{}, QStringList{QStringLiteral("-style"), QStringLiteral("fusion")}}) {
+    struct Row
+    {
+        QStringList arguments;
+        std::string said; // on standard error, by Qt as the application started; empty: anything
+    };
+    const Row rows[] = {
+        {{}, ""},
+        {{QStringLiteral("-style"), QStringLiteral("fusion")}, ""},
+        // What Qt says while the platform starts is held back, and passed on once it has started.
+        {{QStringLiteral("-style"), QStringLiteral("zentrax-no-such-style")},
+         "invalid style override 'zentrax-no-such-style'"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.join(u' ').toStdString());
         QProcess process;
         process.setProcessEnvironment(offscreen);
-        process.start(QStringLiteral(ZENTRAX_WINDOW), arguments);
+        process.start(QStringLiteral(ZENTRAX_WINDOW), row.arguments);
         ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
         EXPECT_FALSE(process.waitForFinished(1000))
-            << arguments.join(u' ').toStdString() << ": ended with " << process.exitCode() << ": "
-            << process.readAllStandardError().toStdString();
+            << "ended with " << process.exitCode() << ": " << process.readAllStandardError().toStdString();
         process.kill();
         process.waitForFinished();
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(row.said), std::string::npos) << err;
     }
 }
 
