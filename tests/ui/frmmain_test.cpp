@@ -352,8 +352,7 @@ TEST_F(WindowTest, typedLineBreaksReachTheCodecAsCrLf)
     QTest::keyClick(text, Qt::Key_Return);
     QTest::keyClicks(child<QLineEdit>("txtPassword"), "crlf");
     click("cmdEncrypt");
-    EXPECT_EQ(plainText(), u"46CA1935873FAAA4BDA6B6A368773470DDE16D24158F6A3E3418927E6E7C0B72"
-                           u"A0687E66D8F2458B4717AED58AB744A4E296B415B0EE8110FD3F46336C674A83");
+    EXPECT_EQ(plainText(), u16(knownCiphertext(u"line one\r\nline two\r\n", u"crlf")));
 }
 
 TEST_F(WindowTest, encryptTwiceEncryptsTheCiphertextAndDecryptTwiceLeadsBack)
