@@ -8,8 +8,9 @@
 namespace zentrax::assets {
 
 inline constexpr char Icon[] = ":/assets/zentrax.ico";          // 16 colours, 32 x 32 and 16 x 16
-// The icon as PNG files of 16, 32, 48, 64, 128 and 256 pixels, for platforms and desktops that take
-// PNG; the same files are installed into the desktop's icon theme.
+// The icon as PNG files, one for each size here in pixels, for platforms and desktops that take PNG; the
+// same files are installed into the desktop's icon theme. This line is the sizes' one definition: the
+// build reads it (assets/CMakeLists.txt) to compile and install the files, so it stays on one line.
 inline constexpr int IconSizes[] = {16, 32, 48, 64, 128, 256};
 inline constexpr char IconPngPattern[] = ":/assets/zentrax-%1.png"; // %1: one of IconSizes
 inline constexpr char AboutFace[] = ":/assets/about.jpg";       // 100 x 20

@@ -10,6 +10,7 @@
 #include "platformchoice.h"
 #include "platformstart.h"
 #include "standardstreams.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QCoreApplication>

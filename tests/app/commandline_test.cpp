@@ -2,6 +2,7 @@
 // The window program's command line: what ends the program before its window, with which output and
 // status, and what goes on to the window (Qt's own options among it).
 #include "commandline.h"
+#include "version.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Runs the start-up tests in one core application named as the window program names itself, which the
 // command line's help and version text read.
+#include "version.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
