@@ -67,10 +67,10 @@ qsizetype lineBreak(QByteArrayView bytes, FileEncoding encoding, qsizetype from)
         }
         return -1;
     }
-    const qsizetype high = encoding == FileEncoding::Utf16le ? 1 : 0; // where a unit keeps its high byte
     for (qsizetype i = from; i + 1 < bytes.size(); i += 2) {
-        const char low = bytes[i + 1 - high];
-        if (bytes[i + high] == '\0' && (low == '\n' || low == '\r')) {
+        const char16_t unit =
+            utf16Unit(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1]), encoding);
+        if (unit == u'\n' || unit == u'\r') {
             return i;
         }
     }

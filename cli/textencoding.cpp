@@ -212,24 +212,28 @@ bool mayBecomeByteOrderMark(QByteArrayView start) noexcept
     return false;
 }
 
-DecodedText decodeUtf16(QByteArrayView bytes, FileEncoding byteOrder)
+std::u16string utf16Units(QByteArrayView bytes, FileEncoding byteOrder)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype units = bytes.size() / 2;
-    const int high = byteOrder == FileEncoding::Utf16be ? 0 : 1; // the index of a unit's high byte
-    DecodedText result;
-    result.text = QString(units, Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(result.text.data());
-    for (qsizetype i = 0; i < units; ++i) {
-        out[i] = static_cast<char16_t>(p[2 * i + high] << 8 | p[2 * i + 1 - high]);
+    std::u16string units(static_cast<std::size_t>(bytes.size() / 2), u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = utf16Unit(p[2 * i], p[2 * i + 1], byteOrder);
     }
-    if (const std::optional<std::size_t> unpaired =
-            firstUnpairedSurrogate({out, static_cast<std::size_t>(units)})) {
+    return units;
+}
+
+DecodedText decodeUtf16(QByteArrayView bytes, FileEncoding byteOrder)
+{
+    std::u16string units = utf16Units(bytes, byteOrder);
+    const ScopedTextWipe wipeUnits(units);
+    DecodedText result;
+    if (const std::optional<std::size_t> unpaired = firstUnpairedSurrogate(units)) {
         result.badByte = 2 * *unpaired;
     } else if (bytes.size() % 2 != 0) {
         result.badByte = static_cast<std::size_t>(bytes.size() - 1);
+    } else {
+        result.text = QString::fromStdU16String(units);
     }
-    settle(result, static_cast<std::size_t>(units));
     return result;
 }
 

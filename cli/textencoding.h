@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zentrax::cli {
@@ -52,6 +53,16 @@ struct ByteOrderMark
 // Whether more bytes after start could still make it begin with a byte-order mark: start is shorter
 // than a mark and the beginning of one.
 [[nodiscard]] bool mayBecomeByteOrderMark(QByteArrayView start) noexcept;
+
+// The UTF-16 code unit of the two bytes first and second, in the byte order given (Utf16le or Utf16be).
+[[nodiscard]] constexpr char16_t utf16Unit(unsigned char first, unsigned char second, FileEncoding byteOrder) noexcept
+{
+    return static_cast<char16_t>(byteOrder == FileEncoding::Utf16be ? first << 8 | second : second << 8 | first);
+}
+
+// The code units of bytes in the byte order given, as they are (a surrogate without its partner too); an
+// odd last byte is left out. Throws std::bad_alloc.
+[[nodiscard]] std::u16string utf16Units(QByteArrayView bytes, FileEncoding byteOrder);
 
 // Decodes bytes as UTF-16 of the byte order given (Utf16le or Utf16be), strictly: badByte is the offset
 // of the first unit that is a surrogate without its partner, or of the odd last byte.
