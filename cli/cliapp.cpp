@@ -45,7 +45,7 @@ RunResult runCommand(const Options& options, const Environment& environment, Out
         return refuse(u"cannot read standard input"_s);
     }
     if (read == InputRead::Stopped) {
-        return refuse(meter.refusal());
+        return refuse(meter.refusal(input));
     }
     return options.command == Command::Encrypt ? encrypt(options, input, password, output)
                                                : decrypt(options, input, password, output);

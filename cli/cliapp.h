@@ -72,17 +72,13 @@ struct RunResult
 // The longest message the ciphertext format frames: its 4-byte length prefix is signed, and the framed
 // message, prefix and zero fill included, is at most 2^31 - 1 bytes.
 inline constexpr qsizetype MaxMessageBytes = (qsizetype{1} << 31) - 36;
-// The longest ciphertext text: two digits for each byte of the longest framed message.
-inline constexpr qsizetype MaxCiphertextDigits = 2 * ((qsizetype{1} << 31) - 32);
-// White space decrypt takes around the digits, at most.
-inline constexpr qsizetype MaxSurroundingWhiteSpace = qsizetype{1} << 20;
 
 // Runs zentrax-cli with arguments (the program's name first, as in argv). Writes nothing itself but
 // through environment.writeOutput and to the file of -o. Every refusal comes before the first byte of
 // output; once output has begun only a failure to write it can follow, and err then says the output
 // is incomplete (with -o: that the file was left as it was). Standard input is refused as soon as it
-// passes what the ciphertext format can hold: for encrypt a text whose UTF-16LE image is longer than
-// MaxMessageBytes, for decrypt more than MaxCiphertextDigits and MaxSurroundingWhiteSpace bytes. When
+// passes what the command can take: for encrypt a text whose UTF-16LE image is longer than
+// MaxMessageBytes, for decrypt what can no longer become ciphertext text (ciphertextinput.h). When
 // memory runs out after the command line was read, the result is the refusal that says so, with the
 // secrets wiped; earlier (and when not even that refusal can be made) throws std::bad_alloc.
 [[nodiscard]] RunResult run(const QStringList& arguments, const Environment& environment);

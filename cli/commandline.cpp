@@ -17,8 +17,9 @@ using namespace Qt::Literals::StringLiterals;
 // Read after the options in --help.
 constexpr QStringView HelpEpilogue = uR"(
 The ciphertext text is ASCII whatever the text's encoding: encrypt writes capital hexadecimal digits,
-64 to a 32-byte block; decrypt reads them in either case, ignores white space before and after them,
-and refuses anything else around or inside them.
+64 to a 32-byte block; decrypt reads them in either case, in UTF-8 or, after a byte-order mark, UTF-16,
+ignores white space before and after them (with --ignore-space, also among them), and refuses anything
+else around or inside them.
 
 The password is never taken from the command line. It comes from --password-file FILE, else from the
 environment variable ZENTRAX_PASSWORD (UTF-8), else from a prompt on the terminal with echo off.
@@ -71,8 +72,12 @@ struct KnownOptions
     QCommandLineOption crlf{u"crlf"_s, u"encrypt: first turns each line feed not after a carriage return into "
                                        u"CR LF, as the window's text box holds line breaks; decrypt: turns each "
                                        u"CR LF of the text back into a line feed."_s};
+    QCommandLineOption ignoreSpace{u"ignore-space"_s,
+                                   u"decrypt: takes white space anywhere between and inside the digits, as a mail "
+                                   u"program's line wrapping and indentation leave them."_s};
     QCommandLineOption wrap{u"wrap"_s,
-                            u"encrypt: writes the digits in lines of COLUMNS digits (0: one line, the default)."_s,
+                            u"encrypt: writes the digits in lines of COLUMNS digits (0: one line, the default); "
+                            u"decrypt such text with --ignore-space."_s,
                             u"COLUMNS"_s};
     QCommandLineOption output{{u"o"_s, u"output"_s},
                               u"Writes the result to FILE instead of standard output: to a new file beside it, "
@@ -88,7 +93,7 @@ struct KnownOptions
             u"\n"
             u"  encrypt  reads the text from standard input, writes its ciphertext text and a line feed\n"
             u"  decrypt  reads ciphertext text from standard input, writes the text it came from"_s);
-        parser.addOptions({help, version, passwordFile, output, utf16le, crlf, wrap});
+        parser.addOptions({help, version, passwordFile, output, utf16le, crlf, ignoreSpace, wrap});
         parser.addPositionalArgument(u"command"_s, u"encrypt or decrypt."_s, u"encrypt|decrypt"_s);
     }
 };
@@ -142,16 +147,20 @@ std::optional<Command> commandOf(const QStringList& positional, QString& refusal
     return std::nullopt;
 }
 
-// Reads the options that belong to one command (--wrap to encrypt) into options; the refusal when one
-// is given to the other command or its value is not a count.
+// Reads the options that belong to one command (--wrap to encrypt, --ignore-space to decrypt) into
+// options; the refusal when one is given to the other command or its value is not a count.
 std::optional<QString> readCommandOptions(const QCommandLineParser& parser, const KnownOptions& known,
                                           Options& options)
 {
+    const bool encrypting = options.command == Command::Encrypt;
+    if (options.ignoreSpace && encrypting) {
+        return withTryHelp(u"--ignore-space is for decrypt only; encrypt writes no white space among the digits"_s);
+    }
     if (!parser.isSet(known.wrap)) {
         return std::nullopt;
     }
-    if (options.command != Command::Encrypt) {
-        return withTryHelp(u"--wrap is for encrypt only"_s);
+    if (!encrypting) {
+        return withTryHelp(u"--wrap is for encrypt only; decrypt --ignore-space reads wrapped digits"_s);
     }
     const QString value = parser.value(known.wrap);
     bool isCount = false;
@@ -189,6 +198,7 @@ Parsed parseCommandLine(const QStringList& arguments, const std::vector<QByteArr
     options.command = *command;
     options.utf16le = parser.isSet(known.utf16le);
     options.crlf = parser.isSet(known.crlf);
+    options.ignoreSpace = parser.isSet(known.ignoreSpace);
     if (const std::optional<QString> refusal = readCommandOptions(parser, known, options)) {
         return refused(*refusal);
     }

@@ -28,6 +28,7 @@ struct Options
     std::optional<QString> outputFile;
     bool utf16le = false;
     bool crlf = false;        // encrypt: LF to CR LF before; decrypt: CR LF to LF after
+    bool ignoreSpace = false; // decrypt: white space anywhere in the digits, not only around them
     qsizetype wrap = 0;       // encrypt: the digits in lines of this many; 0: one line
 };
 

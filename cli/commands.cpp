@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "commands.h"
 
-#include "aes.h"
-#include "hextext.h"
 #include "modaes.h"
 #include "textencoding.h"
 #include "wipe.h"
 
 #include <algorithm>
 #include <bit>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -19,21 +18,6 @@ namespace zentrax::cli {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-bool isHexDigit(char c) noexcept
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-// A byte named so a reader can find it: 'x' when printable, 0x.. otherwise.
-QString describeByte(char c)
-{
-    const auto value = static_cast<unsigned char>(c);
-    if (value > 0x20 && value < 0x7F) {
-        return u"'"_s + QChar(static_cast<char16_t>(value)) + u"'"_s;
-    }
-    return u"0x"_s + QString::number(value, 16).toUpper().rightJustified(2, u'0');
-}
 
 // A text's UTF-16LE byte image: its own memory on a little-endian processor, else a copy in storage.
 std::span<const Byte> imageOf(const QString& text, QByteArray& storage)
@@ -70,60 +54,6 @@ std::optional<QString> decodeText(const Options& options, QByteArray& input, QSt
         text = std::move(withBreaks);
     }
     return std::nullopt;
-}
-
-// Decrypt's input read into bytes: the digits without the ASCII white space around them, written as
-// the bytes they stand for into the memory of a text, where they are then decrypted in place. Anything
-// that is not one run of an even number of hexadecimal digits is refused with the reason.
-struct CiphertextBytes
-{
-    QString memory; // bytes 0 to size - 1 are the ciphertext
-    std::size_t size = 0;
-    QString refusal; // set when the input is refused
-};
-
-CiphertextBytes ciphertextBytes(const QByteArray& input)
-{
-    qsizetype begin = 0;
-    qsizetype end = input.size();
-    while (begin < end && hextext::isWhiteSpace(static_cast<unsigned char>(input[begin]))) {
-        ++begin;
-    }
-    while (end > begin && hextext::isWhiteSpace(static_cast<unsigned char>(input[end - 1]))) {
-        --end;
-    }
-    if (begin == end) {
-        return {{}, 0, u"standard input holds no ciphertext text; pipe or redirect the digits encrypt wrote"_s};
-    }
-    const auto count = static_cast<std::size_t>(end - begin);
-    CiphertextBytes result{QString(static_cast<qsizetype>((count / 2 + 1) / 2), Qt::Uninitialized), count / 2, {}};
-    const std::string_view digits(input.constData() + begin, count);
-    // The first character that is not a digit lies in the first pair that does not read, or is the
-    // odd one at the end.
-    const std::size_t read = hextext::readDigits(digits, reinterpret_cast<Byte*>(result.memory.data()));
-    for (std::size_t i = 2 * read; i < count; ++i) {
-        const qsizetype at = begin + static_cast<qsizetype>(i);
-        if (hextext::isWhiteSpace(static_cast<unsigned char>(input[at]))) {
-            return {{},
-                    0,
-                    u"white space inside the ciphertext text at byte %1; it must be one unbroken run of "
-                    u"hexadecimal digits"_s.arg(at)};
-        }
-        if (!isHexDigit(input[at])) {
-            return {{},
-                    0,
-                    u"byte %1 of standard input (%2) is not a hexadecimal digit; the ciphertext text holds 0-9 "
-                    u"and A-F only"_s.arg(at)
-                        .arg(describeByte(input[at]))};
-        }
-    }
-    if (count % 2 != 0) {
-        return {{},
-                0,
-                u"the ciphertext text has an odd number of digits (%1), so its last one makes no byte; was it cut "
-                u"short?"_s.arg(count)};
-    }
-    return result;
 }
 
 // Writes text in pieces of at most a mebibyte of output, as UTF-16LE or UTF-8; a UTF-8 piece never
@@ -194,9 +124,17 @@ private:
 
 } // namespace
 
+InputMeter::InputMeter(const Options& options) noexcept
+    : m_options(options), m_ciphertext(options.ignoreSpace ? ciphertext::Spaces::Anywhere : ciphertext::Spaces::Around)
+{
+}
+
 bool InputMeter::add(QByteArrayView block) noexcept
 {
-    if (m_options.command == Command::Decrypt || m_options.utf16le) {
+    if (m_options.command == Command::Decrypt) {
+        return m_ciphertext.add(block);
+    }
+    if (m_options.utf16le) {
         m_count += block.size();
     } else {
         for (const char c : block) {
@@ -204,23 +142,16 @@ bool InputMeter::add(QByteArrayView block) noexcept
             m_count += ((b & 0xC0) != 0x80 ? 2 : 0) + (b >= 0xF0 ? 2 : 0);
         }
     }
-    return m_count <= bound();
+    return m_count <= MaxMessageBytes;
 }
 
-QString InputMeter::refusal() const
+QString InputMeter::refusal(QByteArrayView input) const
 {
     if (m_options.command == Command::Decrypt) {
-        return u"standard input is longer than %1 bytes, more than the longest ciphertext text (%2 digits) "
-               u"with white space around it"_s.arg(bound())
-                   .arg(MaxCiphertextDigits);
+        return m_ciphertext.refusal(input);
     }
     return u"the text is too long to encrypt: its UTF-16LE form passes %1 bytes, the most the ciphertext "
            u"format holds; split it into smaller texts"_s.arg(MaxMessageBytes);
-}
-
-qsizetype InputMeter::bound() const noexcept
-{
-    return m_options.command == Command::Decrypt ? MaxCiphertextDigits + MaxSurroundingWhiteSpace : MaxMessageBytes;
 }
 
 RunResult encrypt(const Options& options, QByteArray& input, std::u16string_view password, Output& output)
@@ -258,42 +189,63 @@ RunResult encrypt(const Options& options, QByteArray& input, std::u16string_view
     return output.finish();
 }
 
-// The text is decrypted where the bytes were read to.
+// The decrypted text, or the result when there is none: the invalid-password line, or the refusal of
+// text (its bytes or its UTF-16 units) in the codec's words.
+template <typename Unit>
+std::optional<RunResult> noMessage(const ciphertext::Outcome& outcome, std::basic_string_view<Unit> text,
+                                   ciphertext::Spaces spaces)
+{
+    if (outcome.reason == ciphertext::Reason::Message) {
+        return std::nullopt;
+    }
+    if (outcome.reason == ciphertext::Reason::OutOfMemory) {
+        throw std::bad_alloc();
+    }
+    if (ciphertext::isInvalidPassword(outcome.reason)) {
+        return RunResult{WrongPassword,
+                         QString::fromUtf16(modAES::InvalidPasswordPrompt.data(),
+                                            static_cast<qsizetype>(modAES::InvalidPasswordPrompt.size())) +
+                             u'\n'};
+    }
+    return refuse(refusalOf(outcome, text, spaces));
+}
+
 RunResult decrypt(const Options& options, QByteArray& input, std::u16string_view password, Output& output)
 {
-    CiphertextBytes ciphertext = ciphertextBytes(input);
-    if (!ciphertext.refusal.isEmpty()) {
-        return refuse(ciphertext.refusal);
+    const ciphertext::Spaces spaces = options.ignoreSpace ? ciphertext::Spaces::Anywhere : ciphertext::Spaces::Around;
+    const CiphertextText units = ciphertextText(input);
+    if (!units.refusal.isEmpty()) {
+        return refuse(units.refusal);
     }
-    input.clear();
-    const ScopedTextWipe wipePlaintext(ciphertext.memory);
-    auto* bytes = reinterpret_cast<Byte*>(ciphertext.memory.data());
-    const std::size_t length = modAES::DecryptImageInPlace({bytes, ciphertext.size}, password);
-    // A one-byte message makes no code unit, so no text: the window shows the invalid-password box.
-    const auto units = static_cast<qsizetype>(length / 2);
-    if (units == 0) {
-        return {WrongPassword, QString::fromUtf16(modAES::InvalidPasswordPrompt.data(),
-                                                  static_cast<qsizetype>(modAES::InvalidPasswordPrompt.size())) +
-                                   u'\n'};
-    }
-    if constexpr (std::endian::native == std::endian::big) {
-        // The decrypted bytes are the text's UTF-16LE image; make them its code units.
-        for (QChar& unit : ciphertext.memory) {
-            unit = QChar(static_cast<char16_t>(unit.unicode() >> 8 | unit.unicode() << 8));
+    ciphertext::Decrypted decrypted;
+    const ScopedTextWipe wipePlaintext(decrypted.text);
+    if (units.mark.encoding == FileEncoding::Utf8) {
+        const std::string_view bytes(input.constData(), static_cast<std::size_t>(input.size()));
+        decrypted = ciphertext::decrypt(bytes, password, spaces);
+        if (std::optional<RunResult> none = noMessage(decrypted.outcome, bytes, spaces)) {
+            return std::move(*none);
+        }
+    } else {
+        input.clear();
+        decrypted = ciphertext::decrypt(units.units, password, spaces);
+        if (std::optional<RunResult> none = noMessage(decrypted.outcome, std::u16string_view(units.units), spaces)) {
+            return std::move(*none);
         }
     }
-    char16_t* const message = reinterpret_cast<char16_t*>(ciphertext.memory.data()) + AES::MessageOffset / 2;
-    const auto size =
-        options.crlf ? crLfToLf(message, static_cast<std::size_t>(units)) : static_cast<std::size_t>(units);
-    const QStringView text(message, static_cast<qsizetype>(size));
+    input.clear();
+    std::u16string& text = decrypted.text;
+    if (options.crlf) {
+        const std::size_t size = crLfToLf(text.data(), text.size());
+        secureWipe(text.data() + size, (text.size() - size) * sizeof(char16_t)); // the units moved down
+        text.resize(size);
+    }
     if (!options.utf16le) {
-        if (const std::optional<std::size_t> unpaired =
-                firstUnpairedSurrogate({text.utf16(), static_cast<std::size_t>(text.size())})) {
+        if (const std::optional<std::size_t> unpaired = firstUnpairedSurrogate(text)) {
             return refuse(u"the decrypted text holds an unpaired surrogate (code unit %1), which UTF-8 cannot carry; "
                           u"use --utf16le for its raw UTF-16LE bytes"_s.arg(*unpaired));
         }
     }
-    if (!writeText(text, options.utf16le, output)) {
+    if (!writeText(QStringView(text.data(), static_cast<qsizetype>(text.size())), options.utf16le, output)) {
         return output.failure();
     }
     return output.finish();

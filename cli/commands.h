@@ -3,6 +3,7 @@
 // and the measure of how much input each can take.
 #pragma once
 
+#include "ciphertextinput.h"
 #include "cliapp.h"
 #include "commandline.h"
 #include "output.h"
@@ -15,27 +16,28 @@
 
 namespace zentrax::cli {
 
-// Counts standard input as it comes in against what the ciphertext format can hold. For encrypt that is
-// the text's UTF-16LE image: two bytes for each byte that starts a UTF-8 sequence, two more for a
-// four-byte sequence, which is a surrogate pair (bytes that are not UTF-8 are refused later anyway);
-// with --utf16le the bytes themselves. For decrypt, the bytes.
+// Counts standard input as it comes in against what the command can take. For encrypt that is the
+// text's UTF-16LE image, as long as the ciphertext format holds: two bytes for each byte that starts a
+// UTF-8 sequence, two more for a four-byte sequence, which is a surrogate pair (bytes that are not UTF-8
+// are refused later anyway); with --utf16le the bytes themselves. For decrypt, ciphertext text
+// (ciphertextinput.h): the input is refused as soon as it can no longer become that.
 class InputMeter
 {
 public:
     // options must outlive the meter.
-    explicit InputMeter(const Options& options) noexcept : m_options(options) {}
+    explicit InputMeter(const Options& options) noexcept;
 
-    // Counts block; false once the input has passed the bound.
+    // Counts block; false once the input has passed the bound or can no longer become ciphertext text.
     [[nodiscard]] bool add(QByteArrayView block) noexcept;
 
-    // Why the input was refused once add gave false, for a line on standard error.
-    [[nodiscard]] QString refusal() const;
+    // Why the input was refused once add gave false, for a line on standard error; input is all of it
+    // that was read.
+    [[nodiscard]] QString refusal(QByteArrayView input) const;
 
 private:
-    [[nodiscard]] qsizetype bound() const noexcept;
-
     const Options& m_options;
     qsizetype m_count = 0;
+    CiphertextInput m_ciphertext;
 };
 
 // Encrypts the text input holds (UTF-8, or UTF-16LE with options.utf16le) with password and writes
@@ -45,11 +47,11 @@ private:
 [[nodiscard]] RunResult encrypt(const Options& options, QByteArray& input, std::u16string_view password,
                                 Output& output);
 
-// Decrypts the ciphertext text input holds with password and writes the text to output (UTF-8, or
-// UTF-16LE with options.utf16le). input is released once its digits are read. WrongPassword with the
-// window's invalid-password line when the password does not fit; the refusal, with its reason, of
-// anything that is not one run of an even number of hexadecimal digits with white space around it,
-// before any output.
+// Decrypts the ciphertext text input holds (ciphertextinput.h) with password and writes the text to
+// output (UTF-8, or UTF-16LE with options.utf16le; with options.crlf each CR LF turned into LF).
+// WrongPassword with the window's invalid-password line when the password does not fit; the refusal,
+// with its reason, of anything the codec does not take as ciphertext text (with white space anywhere
+// when options.ignoreSpace), before any output. Throws std::bad_alloc when memory runs out.
 [[nodiscard]] RunResult decrypt(const Options& options, QByteArray& input, std::u16string_view password,
                                 Output& output);
 

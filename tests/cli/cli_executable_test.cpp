@@ -98,6 +98,12 @@ std::string utf16beOf(std::u16string_view text)
     return out;
 }
 
+// The code units of an ASCII text.
+std::u16string asUnits(const std::string& ascii)
+{
+    return {ascii.begin(), ascii.end()};
+}
+
 std::string ciphertextFor(std::u16string_view text, std::u16string_view password)
 {
     const std::u16string digits = modAES::EncryptToHex(text, password);
@@ -227,13 +233,89 @@ TEST_P(DecryptInput, acceptsAsciiWhiteSpaceAroundTheDigitsAndEitherCase)
     EXPECT_EQ(r.out, "Hello");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DecryptInput,
-                         ::testing::Values(SurroundedDigits{"bare digits", HelloCiphertext},
-                                           SurroundedDigits{"as echo writes it", HelloCiphertext + "\n"},
-                                           SurroundedDigits{"as a Windows file holds it", HelloCiphertext + "\r\n"},
-                                           SurroundedDigits{"every ASCII blank around",
-                                                            " \t\r\n\v\f" + HelloCiphertext + "\f\v\n\r\t "},
-                                           SurroundedDigits{"lower case", lowerCase(HelloCiphertext) + "\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecryptInput,
+    ::testing::Values(
+        SurroundedDigits{"bare digits", HelloCiphertext},
+        SurroundedDigits{"as echo writes it", HelloCiphertext + "\n"},
+        SurroundedDigits{"as a Windows file holds it", HelloCiphertext + "\r\n"},
+        SurroundedDigits{"every ASCII blank around", " \t\r\n\v\f" + HelloCiphertext + "\f\v\n\r\t "},
+        SurroundedDigits{"lower case", lowerCase(HelloCiphertext) + "\n"},
+        // As the editors of Windows save it: a UTF-8 byte-order mark, or UTF-16 of either byte order after
+        // its mark, the same digits.
+        SurroundedDigits{"after a UTF-8 byte-order mark", "\xEF\xBB\xBF" + HelloCiphertext + "\r\n"},
+        SurroundedDigits{"UTF-16LE after its mark", "\xFF\xFE" + utf16leOf(asUnits(HelloCiphertext + "\r\n"))},
+        SurroundedDigits{"UTF-16BE after its mark", "\xFE\xFF" + utf16beOf(asUnits(HelloCiphertext))},
+        SurroundedDigits{"UTF-16LE with Unicode white space before the digits", "\xFF\xFE" + utf16leOf(u"\uFEFF \u3000") +
+                                                                                 utf16leOf(asUnits(HelloCiphertext))},
+        // White space is Unicode's around the digits: a no-break space, U+3000, a byte-order mark.
+        SurroundedDigits{"Unicode white space around", "\xC2\xA0\xE3\x80\x80" + HelloCiphertext +
+                                                           "\xEF\xBB\xBF\xE2\x80\xA8\n"}));
+
+// Decrypt reads its input in blocks as it comes and refuses it as soon as it can no longer become
+// ciphertext text, in the encoding its first bytes show: the rest of a stream that never ends (here
+// standard input is held open after these bytes, as an endless file would be) is never waited for.
+TEST(DecryptStream, isRefusedOnceItCanNoLongerBecomeCiphertextText)
+{
+    const std::string mebibyte(std::size_t{1} << 20, '0');
+    struct Row
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string start;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"a letter first", {"decrypt"}, "x" + mebibyte + mebibyte, "byte 0 of standard input ('x')"},
+        {"a letter after 3 MiB of digits", {"decrypt"}, mebibyte + mebibyte + mebibyte + "x" + mebibyte,
+         "byte 3145728 of standard input ('x')"},
+        {"white space between digits", {"decrypt"}, "00 00" + mebibyte + mebibyte,
+         "white space inside the ciphertext text at byte 2"},
+        {"a letter in UTF-16", {"decrypt"}, "\xFF\xFE" + utf16leOf(u"0y") + mebibyte + mebibyte,
+         "byte 4 of standard input ('y')"},
+        {"a mail's quoting with --ignore-space", {"decrypt", "--ignore-space"}, "00\n> 00" + mebibyte + mebibyte,
+         "byte 3 of standard input ('>')"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ChildRun run;
+        run.arguments = row.arguments;
+        run.environment = {passwordVariable("secret")};
+        run.input = row.start;
+        run.whileRunning = [](int) { return false; };
+        const ChildResult r = testing::runChild(Cli, run);
+        EXPECT_EQ(r.exitStatus, 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+    }
+}
+
+// Ciphertext text that travelled by mail: wrapped by the mail program, indented, with its lines broken
+// inside digit pairs. --ignore-space takes white space anywhere among the digits; without it, only
+// around them.
+TEST(IgnoreSpace, takesWhiteSpaceAnywhereAmongTheDigits)
+{
+    const std::string h = HelloCiphertext;
+    const std::string mailed[] = {
+        h.substr(0, 31) + "\r\n" + h.substr(31) + "\r\n",
+        "    " + h.substr(0, 16) + "\n    " + h.substr(16, 16) + "\n\t" + h.substr(32) + "\n\n",
+        h.substr(0, 1) + " " + h.substr(1, 1) + "\xC2\xA0" + h.substr(2),
+        "\xFF\xFE" + utf16leOf(asUnits(h.substr(0, 33) + "\r\n " + h.substr(33))),
+    };
+    for (const std::string& text : mailed) {
+        SCOPED_TRACE(text);
+        const ChildResult r = runCli({"decrypt", "--ignore-space"}, text, {passwordVariable("secret")});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.out, "Hello");
+        EXPECT_EQ(runCli({"decrypt"}, text, {passwordVariable("secret")}).exitStatus, 2);
+    }
+    // What encrypt --wrap writes decrypts so, and the digits alone still do.
+    const std::string text(500, 'q');
+    const ChildResult wrapped = runCli({"encrypt", "--wrap", "76"}, text, {passwordVariable("secret")});
+    ASSERT_EQ(wrapped.exitStatus, 0) << wrapped.err;
+    EXPECT_EQ(runCli({"decrypt", "--ignore-space"}, wrapped.out, {passwordVariable("secret")}).out, text);
+    EXPECT_EQ(runCli({"decrypt", "--ignore-space"}, h, {passwordVariable("secret")}).out, "Hello");
+}
 
 // ---- Line breaks
 
@@ -406,6 +488,8 @@ std::vector<Refusal> refusals()
         {"a password on the command line", {"encrypt", "--password", "secret"}, "Hello", {Secret}, 2,
             "never taken from the command line"},
         {"--wrap with decrypt", {"decrypt", "--wrap", "64"}, h, {Secret}, 2, "--wrap is for encrypt only"},
+        {"--ignore-space with encrypt", {"encrypt", "--ignore-space"}, "Hello", {Secret}, 2,
+            "--ignore-space is for decrypt only"},
         {"--wrap without a count", {"encrypt", "--wrap", "-1"}, "Hello", {Secret}, 2, "--wrap takes a number"},
         {"--wrap with a word", {"encrypt", "--wrap", "wide"}, "Hello", {Secret}, 2, "not 'wide'"},
         {"--password-file without a file", {"encrypt", "--password-file"}, "Hello", {Secret}, 2, "Missing value"},
@@ -422,8 +506,20 @@ std::vector<Refusal> refusals()
         {"a line break inside", {"decrypt"}, h.substr(0, 32) + "\n" + h.substr(32) + "\n", {Secret}, 2,
             "white space inside the ciphertext text at byte 32"},
         {"a digit followed by a blank", {"decrypt"}, h.substr(0, 63) + " 2", {Secret}, 2, "white space inside"},
-        {"a byte order mark before the digits", {"decrypt"}, "\xEF\xBB\xBF" + h, {Secret}, 2,
-            "byte 0 of standard input (0xEF)"},
+        {"a UTF-8 byte-order mark inside the digits", {"decrypt"}, h.substr(0, 2) + "\xEF\xBB\xBF" + h.substr(2),
+            {Secret}, 2, "white space inside the ciphertext text at byte 2"},
+        {"a no-break space inside the digits", {"decrypt"}, h.substr(0, 3) + "\xC2\xA0" + h.substr(3), {Secret}, 2,
+            "white space inside the ciphertext text at byte 3"},
+        {"a character that is not UTF-8 white space", {"decrypt"}, "\xC2\xA1" + h, {Secret}, 2,
+            "byte 0 of standard input (0xC2)"},
+        {"UTF-16LE with a letter outside A to F", {"decrypt"}, "\xFF\xFE" + utf16leOf(u"0x"), {Secret}, 2,
+            "byte 4 of standard input ('x')"},
+        {"UTF-16BE with a character beyond ASCII", {"decrypt"}, "\xFE\xFF" + utf16beOf(u"\u00E4"), {Secret}, 2,
+            "byte 2 of standard input (U+00E4)"},
+        {"UTF-16 with an odd number of bytes", {"decrypt"}, "\xFF\xFE" + utf16leOf(u"A6") + "\n", {Secret}, 2,
+            "odd number of bytes (7) after its UTF-16 byte-order mark"},
+        {"a mail's quoting with --ignore-space", {"decrypt", "--ignore-space"}, "> " + h.substr(0, 32) + "\n> " +
+            h.substr(32), {Secret}, 2, "byte 0 of standard input ('>')"},
         {"a 0x prefix", {"decrypt"}, "0x" + h, {Secret}, 2, "byte 1 of standard input ('x')"},
         // encodings
         {"input that is not UTF-8", {"encrypt"}, "abc\xC0\xAF" "def", {Secret}, 2,
@@ -767,20 +863,29 @@ TEST(TerminalPrompt, isNotShownWhenTheEnvironmentGivesThePassword)
 // ---- Memory running out
 
 // A line without end under a limit of 200 MB: memory runs out while the input is read (or converted),
-// and the program ends with status 2 and one line, as for any refusal, never with an abort.
+// and the program ends with status 2 and one line, as for any refusal, never with an abort. Decrypt
+// refuses a line of NULs at its first byte, so it reads a file of 200 MB of digits instead.
 TEST(OutOfMemory, endsWithStatus2AndOneLine)
 {
 #ifdef ZENTRAX_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow address space, so no address-space limit "
                     "can be set below it";
 #endif
+    const TempFile digits("");
+    {
+        std::ofstream file(digits.path(), std::ios::binary);
+        const std::string mebibyte(std::size_t{1} << 20, '0');
+        for (int i = 0; i < 200; ++i) {
+            file << mebibyte;
+        }
+    }
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{"encrypt"}, {"encrypt", "--utf16le"}, {"decrypt"}}) {
         SCOPED_TRACE(arguments.back());
         ChildRun run;
         run.arguments = arguments;
         run.environment = {Secret};
-        run.inputFile = "/dev/zero";
+        run.inputFile = arguments[0] == "decrypt" ? digits.path() : "/dev/zero";
         run.addressSpace = 200'000'000;
         const ChildResult r = testing::runChild(Cli, run);
         EXPECT_EQ(r.exitStatus, 2) << "signal " << r.signalNumber << ": " << r.err;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // zentrax-cli in-process: where the password comes from, and that standard input is read only once
 // the command line and the password have been accepted.
+#include "ciphertextinput.h"
 #include "cliapp.h"
 #include "modaes.h"
 
@@ -173,11 +174,16 @@ TEST(StandardInput, isRefusedAtTheBlockThatPassesWhatTheFormatHolds)
          'a',
          MaxMessageBytes / Block + 1,
          "too long"},
-        {"decrypt",
-         {QStringLiteral("decrypt")},
-         '0',
-         (MaxCiphertextDigits + MaxSurroundingWhiteSpace) / Block + 1,
-         "longer than"},
+        // Digits past the longest ciphertext text are read on to the bound, which leaves room for white
+        // space around them (digits after it would still make a text that decrypts to the invalid-password
+        // line, not a refusal).
+        {"decrypt", {QStringLiteral("decrypt")}, '0',
+         static_cast<qsizetype>(ciphertext::MaxDigits + MaxSurroundingWhiteSpace) / Block + 1, "longer than"},
+        // A character that no ciphertext text holds ends the reading at its block, the first.
+        {"decrypt, not a digit", {QStringLiteral("decrypt")}, 'x', 1, "byte 0 of standard input ('x')"},
+        // White space alone could still be followed by digits, but not past the white space decrypt takes.
+        {"decrypt, white space", {QStringLiteral("decrypt")}, ' ', MaxSurroundingWhiteSpace / Block + 1,
+         "more than 1048576 bytes of white space"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -199,6 +205,58 @@ TEST(StandardInput, isRefusedAtTheBlockThatPassesWhatTheFormatHolds)
         EXPECT_EQ(fed, row.blocks);
         EXPECT_TRUE(surroundings.output.isEmpty());
         EXPECT_TRUE(result.err.contains(QString::fromLatin1(row.says))) << result.err.toStdString();
+    }
+}
+
+// Decrypt's input as a slow pipe gives it, a byte a block: the UTF-16 mark and each code unit arrive in
+// halves, and the input is refused at the very block that completes the first unit no ciphertext text
+// holds, in either byte order.
+TEST(StandardInput, ofDecryptIsReadAsItsMarkShowsWhateverTheBlocks)
+{
+    const std::string digits = encryptOutput(u"Hello", u"pw");
+    std::string little = "\xFF\xFE";
+    std::string big = "\xFE\xFF";
+    for (const char c : digits) {
+        little += {c, '\0'};
+        big += {'\0', c};
+    }
+    struct Row
+    {
+        const char* what;
+        std::string input;
+        qsizetype refusedAt; // the block that is refused, counted from 1; 0: the text decrypts
+    };
+    const Row rows[] = {
+        {"UTF-16LE", little, 0},
+        {"UTF-16BE", big, 0},
+        {"UTF-16LE with a letter", little.substr(0, 6) + std::string("x\0", 2) + little.substr(6), 8},
+        {"UTF-16BE with a letter", big.substr(0, 6) + std::string("\0x", 2) + big.substr(6), 8},
+        {"UTF-8 after its mark, with a letter", "\xEF\xBB\xBF" "AB" "x" + digits, 6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeSurroundings surroundings{QByteArray("pw"), std::nullopt};
+        Environment environment = surroundings.environment();
+        qsizetype fed = 0;
+        environment.readInput = [&](QByteArray& bytes, const InputAcceptor& accept) {
+            bytes = QByteArray::fromStdString(row.input);
+            for (fed = 1; fed <= bytes.size(); ++fed) {
+                if (!accept(QByteArrayView(bytes).sliced(fed - 1, 1))) {
+                    bytes.truncate(fed);
+                    return InputRead::Stopped;
+                }
+            }
+            return InputRead::Whole;
+        };
+        const RunResult result = run({QStringLiteral("zentrax-cli"), QStringLiteral("decrypt")}, environment);
+        if (row.refusedAt == 0) {
+            EXPECT_EQ(result.exitStatus, Done) << result.err.toStdString();
+            EXPECT_EQ(surroundings.output, "Hello");
+        } else {
+            EXPECT_EQ(result.exitStatus, Refused);
+            EXPECT_EQ(fed, row.refusedAt);
+            EXPECT_TRUE(result.err.contains(QStringLiteral("('x')"))) << result.err.toStdString();
+        }
     }
 }
 

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+#include "ciphertextinput.h"
+
+#include <algorithm>
+#include <array>
+#include <type_traits>
+
+namespace zentrax::cli {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using ciphertext::Reason;
+using ciphertext::Spaces;
+
+// A character named so a reader can find it: 'x' when printable ASCII; otherwise the byte 0x.. of UTF-8
+// input where it begins, or U+.... of a UTF-16 code unit.
+QString describe(char unit)
+{
+    const auto value = static_cast<unsigned char>(unit);
+    if (value > 0x20 && value < 0x7F) {
+        return u"'"_s + QChar(static_cast<char16_t>(value)) + u"'"_s;
+    }
+    return u"0x"_s + QString::number(value, 16).toUpper().rightJustified(2, u'0');
+}
+
+QString describe(char16_t unit)
+{
+    if (unit > 0x20 && unit < 0x7F) {
+        return u"'"_s + QChar(unit) + u"'"_s;
+    }
+    return u"U+"_s + QString::number(unit, 16).toUpper().rightJustified(4, u'0');
+}
+
+// The digits text holds, counted by the codec's own reading.
+template <typename Unit> std::size_t digitsIn(std::basic_string_view<Unit> text, Spaces spaces) noexcept
+{
+    ciphertext::Reader<Unit> reader(spaces);
+    (void)reader.add(text);
+    return reader.digits();
+}
+
+template <typename Unit>
+QString wordedRefusal(const ciphertext::Outcome& outcome, std::basic_string_view<Unit> text, Spaces spaces)
+{
+    const std::size_t byte = outcome.position * sizeof(Unit);
+    switch (outcome.reason) {
+    case Reason::Empty:
+        return u"standard input holds no ciphertext text; pipe or redirect the digits encrypt wrote"_s;
+    case Reason::WhiteSpace:
+        return u"white space inside the ciphertext text at byte %1; it must be one unbroken run of hexadecimal "
+               u"digits (--ignore-space takes digits broken across lines)"_s.arg(byte);
+    case Reason::NotADigit:
+        return u"byte %1 of standard input (%2) is not a hexadecimal digit; the ciphertext text holds 0-9 and A-F "
+               u"only"_s.arg(byte)
+                   .arg(describe(text[outcome.position]));
+    case Reason::OddCount:
+        return u"the ciphertext text has an odd number of digits (%1), so its last one makes no byte; was it cut "
+               u"short?"_s.arg(digitsIn(text, spaces));
+    default:
+        // Not a refusal of the text's characters: the caller words it (or shows the invalid-password line).
+        return u"the ciphertext text cannot be decrypted"_s;
+    }
+}
+
+// Whether reading may stop at outcome: a character that is refused whatever follows. Too many digits
+// is not such a point: the text is read on to its end or the bound, and then decrypts to the
+// invalid-password line, as any text whose digits do not frame a message.
+bool stopsReading(const std::optional<ciphertext::Outcome>& outcome) noexcept
+{
+    return outcome && outcome->reason != Reason::TooLong;
+}
+
+} // namespace
+
+CiphertextInput::CiphertextInput(Spaces spaces) noexcept : m_spaces(spaces), m_bytes(spaces), m_units(spaces) {}
+
+std::size_t CiphertextInput::unitBytes() const noexcept
+{
+    return m_mark && m_mark->encoding != FileEncoding::Utf8 ? 2 : 1;
+}
+
+std::size_t CiphertextInput::digits() const noexcept
+{
+    return unitBytes() == 2 ? m_units.digits() : m_bytes.digits();
+}
+
+std::size_t CiphertextInput::bound() const noexcept
+{
+    const std::size_t digitUnits = (m_spaces == Spaces::Anywhere ? 2 : 1) * ciphertext::MaxDigits;
+    return unitBytes() * (digitUnits + MaxSurroundingWhiteSpace);
+}
+
+std::size_t CiphertextInput::whiteSpaceBound() const noexcept
+{
+    return unitBytes() * ((m_spaces == Spaces::Anywhere ? digits() : 0) + MaxSurroundingWhiteSpace);
+}
+
+bool CiphertextInput::add(QByteArrayView block) noexcept
+{
+    m_read += static_cast<std::size_t>(block.size());
+    QByteArrayView rest = block;
+    if (!m_mark) {
+        // At most three bytes wait here, until they show whether the input is UTF-16.
+        const auto taken = static_cast<std::size_t>(
+            std::min(rest.size(), static_cast<qsizetype>(m_start.size() - m_startSize)));
+        std::copy_n(rest.data(), taken, m_start.data() + m_startSize);
+        m_startSize += taken;
+        rest = rest.sliced(static_cast<qsizetype>(taken));
+        const QByteArrayView start(m_start.data(), static_cast<qsizetype>(m_startSize));
+        if (mayBecomeByteOrderMark(start)) {
+            return true;
+        }
+        m_mark = byteOrderMark(start);
+        if (m_mark->encoding == FileEncoding::Utf8) {
+            (void)m_bytes.add({m_start.data(), m_startSize});
+        } else {
+            // The mark's two bytes are the unit U+FEFF; a third byte begins the next unit.
+            (void)m_units.add(u"\uFEFF");
+            if (m_startSize == 3) {
+                m_halfUnit = static_cast<unsigned char>(m_start[2]);
+            }
+        }
+    }
+    if (m_mark->encoding == FileEncoding::Utf8) {
+        (void)m_bytes.add({rest.data(), static_cast<std::size_t>(rest.size())});
+        if (stopsReading(m_bytes.refusal())) {
+            return false;
+        }
+    } else {
+        std::array<char16_t, 4096> units{};
+        std::size_t count = 0;
+        for (const char c : rest) {
+            if (!m_halfUnit) {
+                m_halfUnit = static_cast<unsigned char>(c);
+                continue;
+            }
+            units[count++] = utf16Unit(*m_halfUnit, static_cast<unsigned char>(c), m_mark->encoding);
+            m_halfUnit.reset();
+            if (count == units.size()) {
+                (void)m_units.add({units.data(), count});
+                count = 0;
+            }
+        }
+        (void)m_units.add({units.data(), count});
+        if (stopsReading(m_units.refusal())) {
+            return false;
+        }
+    }
+    // Every byte that is not a digit is white space by now, or the reader would have refused it.
+    m_tooMuch = m_read > bound() || m_read - unitBytes() * digits() > whiteSpaceBound();
+    return !m_tooMuch;
+}
+
+QString CiphertextInput::refusal(QByteArrayView input) const
+{
+    const bool utf16 = m_mark && m_mark->encoding != FileEncoding::Utf8;
+    const std::optional<ciphertext::Outcome> refused = utf16 ? m_units.refusal() : m_bytes.refusal();
+    if (!stopsReading(refused) && m_read > bound()) {
+        return u"standard input is longer than %1 bytes, more than the longest ciphertext text (%2 digits) with "
+               u"white space around it"_s.arg(bound())
+                   .arg(ciphertext::MaxDigits);
+    }
+    if (!stopsReading(refused)) {
+        return u"standard input holds more than %1 bytes of white space besides the digits, more than decrypt "
+               u"takes; is it ciphertext text?"_s.arg(whiteSpaceBound());
+    }
+    if (!utf16) {
+        return refusalOf(*refused, std::string_view(input.data(), static_cast<std::size_t>(input.size())), m_spaces);
+    }
+    const CiphertextText text = ciphertextText(input.first(input.size() - input.size() % 2));
+    return refusalOf(*refused, text.units, m_spaces);
+}
+
+CiphertextText ciphertextText(QByteArrayView input)
+{
+    CiphertextText text;
+    text.mark = byteOrderMark(input);
+    if (text.mark.encoding == FileEncoding::Utf8) {
+        return text;
+    }
+    if (input.size() % 2 != 0) {
+        text.refusal = u"standard input has an odd number of bytes (%1) after its UTF-16 byte-order mark, so its "
+                       u"last code unit is cut short"_s.arg(input.size());
+        return text;
+    }
+    text.units = utf16Units(input, text.mark.encoding);
+    return text;
+}
+
+QString refusalOf(const ciphertext::Outcome& outcome, std::string_view text, Spaces spaces)
+{
+    return wordedRefusal(outcome, text, spaces);
+}
+
+QString refusalOf(const ciphertext::Outcome& outcome, std::u16string_view text, Spaces spaces)
+{
+    return wordedRefusal(outcome, text, spaces);
+}
+
+} // namespace zentrax::cli
