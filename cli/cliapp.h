@@ -5,6 +5,7 @@
 // every road through it in-process as well.
 #pragma once
 
+#include "aes.h"
 #include "secrets.h"
 
 #include <QByteArray>
@@ -69,9 +70,8 @@ struct RunResult
 // A refusal: status Refused and one line for standard error, "zentrax-cli: " then what.
 [[nodiscard]] RunResult refuse(const QString& what);
 
-// The longest message the ciphertext format frames: its 4-byte length prefix is signed, and the framed
-// message, prefix and zero fill included, is at most 2^31 - 1 bytes.
-inline constexpr qsizetype MaxMessageBytes = (qsizetype{1} << 31) - 36;
+// The longest message the ciphertext format frames, in bytes (2^31 - 36).
+inline constexpr auto MaxMessageBytes = static_cast<qsizetype>(AES::MaxMessageLength);
 
 // Runs zentrax-cli with arguments (the program's name first, as in argv). Writes nothing itself but
 // through environment.writeOutput and to the file of -o. Every refusal comes before the first byte of

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "commands.h"
 
+#include "hextext.h"
 #include "modaes.h"
 #include "textencoding.h"
 #include "wipe.h"
 
 #include <algorithm>
-#include <bit>
 #include <new>
 #include <optional>
 #include <span>
@@ -18,17 +18,6 @@ namespace zentrax::cli {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-// A text's UTF-16LE byte image: its own memory on a little-endian processor, else a copy in storage.
-std::span<const Byte> imageOf(const QString& text, QByteArray& storage)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        return {reinterpret_cast<const Byte*>(text.utf16()), 2 * static_cast<std::size_t>(text.size())};
-    } else {
-        storage = toUtf16le(codeUnits(text));
-        return {reinterpret_cast<const Byte*>(storage.constData()), static_cast<std::size_t>(storage.size())};
-    }
-}
 
 // Decodes the text to encrypt from input into text, with CR LF line breaks when options ask for them;
 // input is wiped and released on the way. The reason when input is not in its encoding.
@@ -68,7 +57,7 @@ bool writeText(QStringView text, bool utf16le, Output& output)
         }
         const QStringView piece = text.mid(at, size);
         bool written = false;
-        if (std::endian::native == std::endian::little && utf16le) {
+        if (hextext::UnitsAreImage && utf16le) {
             written = output.write({reinterpret_cast<const char*>(piece.utf16()), 2 * piece.size()});
         } else {
             const std::u16string_view units(piece.utf16(), static_cast<std::size_t>(piece.size()));
@@ -164,9 +153,8 @@ RunResult encrypt(const Options& options, QByteArray& input, std::u16string_view
                       u"for UTF-8 text"_s.arg(input.size()));
     }
     QString text;
-    QByteArray converted;
     const ScopedTextWipe wipePlaintext(text);
-    const ScopedTextWipe wipeConverted(converted);
+    std::optional<hextext::ImageView> textImage; // wipes a copy it makes
     // The raw UTF-16LE input is the byte image itself.
     std::span<const Byte> image(reinterpret_cast<const Byte*>(input.constData()),
                                 static_cast<std::size_t>(input.size()));
@@ -174,7 +162,7 @@ RunResult encrypt(const Options& options, QByteArray& input, std::u16string_view
         if (const std::optional<QString> refusal = decodeText(options, input, text)) {
             return refuse(*refusal);
         }
-        image = imageOf(text, converted);
+        image = textImage.emplace(codeUnits(text)).bytes();
     }
 
     WrappedDigits lines(output, options.wrap);
