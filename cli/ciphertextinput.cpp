@@ -102,8 +102,8 @@ bool CiphertextInput::add(QByteArrayView block) noexcept
     QByteArrayView rest = block;
     if (!m_mark) {
         // At most three bytes wait here, until they show whether the input is UTF-16.
-        const auto taken = static_cast<std::size_t>(
-            std::min(rest.size(), static_cast<qsizetype>(m_start.size() - m_startSize)));
+        const auto taken =
+            static_cast<std::size_t>(std::min(rest.size(), static_cast<qsizetype>(m_start.size() - m_startSize)));
         std::copy_n(rest.data(), taken, m_start.data() + m_startSize);
         m_startSize += taken;
         rest = rest.sliced(static_cast<qsizetype>(taken));

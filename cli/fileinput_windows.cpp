@@ -43,9 +43,9 @@ std::int64_t FileInput::read(char* data, std::int64_t size) noexcept
 QString FileInput::errorString() const
 {
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, m_error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, m_error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     QString message = QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed();
     LocalFree(text);
     return message;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -153,6 +154,36 @@ TEST(StandardInput, thatCannotBeReadIsRefused)
     EXPECT_TRUE(result.err.contains(QStringLiteral("standard input"))) << result.err.toStdString();
 }
 
+// A run on standard input that arrives block by block, as the program reads it.
+struct BlockRun
+{
+    RunResult result;
+    qsizetype fed = 0;  // the blocks offered: the last is the refused one, when one was
+    QByteArray output;  // what reached standard output
+};
+
+// Runs zentrax-cli with arguments and the password variable, offering block(k) for k = 1 to count as
+// standard input until one is refused; held is what the input read so far then holds.
+BlockRun runOnBlocks(const QStringList& arguments, const QByteArray& password, const QByteArray& held, qsizetype count,
+                     const std::function<QByteArrayView(qsizetype)>& block)
+{
+    FakeSurroundings surroundings{password, std::nullopt};
+    Environment environment = surroundings.environment();
+    BlockRun r;
+    environment.readInput = [&](QByteArray& bytes, const InputAcceptor& accept) {
+        bytes = held;
+        for (r.fed = 1; r.fed <= count; ++r.fed) {
+            if (!accept(block(r.fed))) {
+                return InputRead::Stopped;
+            }
+        }
+        return InputRead::Whole;
+    };
+    r.result = run(QStringList{QStringLiteral("zentrax-cli")} + arguments, environment);
+    r.output = surroundings.output;
+    return r;
+}
+
 // Input longer than the ciphertext format holds is refused at the block that passes the bound, not
 // after all of it (standard input may be /dev/zero). The blocks are 1 MiB, as the program reads them.
 TEST(StandardInput, isRefusedAtTheBlockThatPassesWhatTheFormatHolds)
@@ -187,24 +218,13 @@ TEST(StandardInput, isRefusedAtTheBlockThatPassesWhatTheFormatHolds)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        FakeSurroundings surroundings{QByteArray("secret"), std::nullopt};
-        Environment environment = surroundings.environment();
-        qsizetype fed = 0;
-        environment.readInput = [&](QByteArray& bytes, const InputAcceptor& accept) {
-            const QByteArray filled(Block, row.fill);
-            bytes = filled; // one block held: the meter sees them all, the test keeps none
-            for (fed = 1; fed <= 2 * row.blocks; ++fed) {
-                if (!accept(filled)) {
-                    return InputRead::Stopped;
-                }
-            }
-            return InputRead::Whole;
-        };
-        const RunResult result = run(QStringList{QStringLiteral("zentrax-cli")} + row.arguments, environment);
-        EXPECT_EQ(result.exitStatus, Refused);
-        EXPECT_EQ(fed, row.blocks);
-        EXPECT_TRUE(surroundings.output.isEmpty());
-        EXPECT_TRUE(result.err.contains(QString::fromLatin1(row.says))) << result.err.toStdString();
+        const QByteArray filled(Block, row.fill); // one block held: the meter sees them all, the test keeps none
+        const BlockRun r =
+            runOnBlocks(row.arguments, "secret", filled, 2 * row.blocks, [&filled](qsizetype) { return filled; });
+        EXPECT_EQ(r.result.exitStatus, Refused);
+        EXPECT_EQ(r.fed, row.blocks);
+        EXPECT_TRUE(r.output.isEmpty());
+        EXPECT_TRUE(r.result.err.contains(QString::fromLatin1(row.says))) << r.result.err.toStdString();
     }
 }
 
@@ -235,27 +255,16 @@ TEST(StandardInput, ofDecryptIsReadAsItsMarkShowsWhateverTheBlocks)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        FakeSurroundings surroundings{QByteArray("pw"), std::nullopt};
-        Environment environment = surroundings.environment();
-        qsizetype fed = 0;
-        environment.readInput = [&](QByteArray& bytes, const InputAcceptor& accept) {
-            bytes = QByteArray::fromStdString(row.input);
-            for (fed = 1; fed <= bytes.size(); ++fed) {
-                if (!accept(QByteArrayView(bytes).sliced(fed - 1, 1))) {
-                    bytes.truncate(fed);
-                    return InputRead::Stopped;
-                }
-            }
-            return InputRead::Whole;
-        };
-        const RunResult result = run({QStringLiteral("zentrax-cli"), QStringLiteral("decrypt")}, environment);
+        const QByteArray input = QByteArray::fromStdString(row.input);
+        const BlockRun r = runOnBlocks({QStringLiteral("decrypt")}, "pw", input, input.size(),
+                                       [&input](qsizetype k) { return QByteArrayView(input).sliced(k - 1, 1); });
         if (row.refusedAt == 0) {
-            EXPECT_EQ(result.exitStatus, Done) << result.err.toStdString();
-            EXPECT_EQ(surroundings.output, "Hello");
+            EXPECT_EQ(r.result.exitStatus, Done) << r.result.err.toStdString();
+            EXPECT_EQ(r.output, "Hello");
         } else {
-            EXPECT_EQ(result.exitStatus, Refused);
-            EXPECT_EQ(fed, row.refusedAt);
-            EXPECT_TRUE(result.err.contains(QStringLiteral("('x')"))) << result.err.toStdString();
+            EXPECT_EQ(r.result.exitStatus, Refused);
+            EXPECT_EQ(r.fed, row.refusedAt);
+            EXPECT_TRUE(r.result.err.contains(QStringLiteral("('x')"))) << r.result.err.toStdString();
         }
     }
 }
