@@ -23,10 +23,16 @@ PasswordBox::PasswordBox(QWidget* parent) : QLineEdit(parent)
 
 bool PasswordBox::event(QEvent* event)
 {
-    ++m_eventsUnderway;
-    const bool handled = QLineEdit::event(event);
-    --m_eventsUnderway;
-    return handled;
+    // Counted down on every road out, so a later selection is never taken for one of this box's.
+    struct Underway
+    {
+        int& count;
+        explicit Underway(int& c) noexcept : count(++c) {}
+        ~Underway() { --count; }
+        Underway(const Underway&) = delete;
+        Underway& operator=(const Underway&) = delete;
+    } const underway(m_eventsUnderway);
+    return QLineEdit::event(event);
 }
 
 void PasswordBox::selectionChanged()
