@@ -103,6 +103,26 @@ TEST(Framing, paddedLengthOverflowsPastTheLargestMessage)
     }
 }
 
+// The bounds every caller sizes by: the longest message frames to the longest framed message, and the
+// lengths a ciphertext can have are its positive whole blocks up to there.
+TEST(Framing, theBoundsAreTheLongestMessageAndItsWholeBlocks)
+{
+    EXPECT_EQ(AES::MaxMessageLength, 0x7FFFFFDCU); // 2^31 - 36
+    EXPECT_EQ(AES::MaxFramedLength, 0x7FFFFFE0U);  // 2^31 - 32
+    EXPECT_EQ(static_cast<std::size_t>(AES::paddedLength(AES::MaxMessageLength)), AES::MaxFramedLength);
+    EXPECT_EQ(errorRaisedBy([] { (void)AES::paddedLength(AES::MaxMessageLength + 1); }), ErrorNumber::Overflow);
+    struct Row
+    {
+        std::size_t total;
+        bool ciphertext;
+    };
+    for (const Row row : {Row{0, false}, Row{4, false}, Row{31, false}, Row{32, true}, Row{33, false}, Row{64, true},
+                          Row{0x7FFFFFC0, true}, Row{0x7FFFFFE0, true}, Row{0x7FFFFFFF, false}, Row{0x80000000, false},
+                          Row{0x100000000, false}}) {
+        EXPECT_EQ(AES::isCiphertextLength(row.total), row.ciphertext) << row.total << " bytes";
+    }
+}
+
 TEST(Framing, onlyTheFirst32PasswordBytesCountAndShortOnesAreZeroFilled)
 {
     const ByteArray message = counting(40);
