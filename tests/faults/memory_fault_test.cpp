@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Memory faults: EncryptData, DecryptData, EncryptToHex and DecryptFromHex run in a child process
-// whose address space may grow only so far beyond the input it already holds. With too little room
+// Memory faults: EncryptData, DecryptData, EncryptToHex, DecryptFromHex and decrypt from bytes run in a
+// child process whose address space may grow only so far beyond the input it already holds. With too little room
 // each ends with its empty result; with room enough the same call gives the right answer; it never
 // crashes and never gives anything else.
 #include "aes.h"
+#include "ciphertext.h"
 #include "hextext.h"
 #include "memorylimit.h"
 #include "mock/recordingmessagebox.h"
@@ -16,7 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,38 @@ enum Outcome : int
     NoLimit = testing::NoMemoryLimit, // the address-space limit could not be set
 };
 
+// One call and how to judge what it gave, in a child.
+struct FaultCase
+{
+    const char* name;
+    Outcome (*call)();
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // The inputs, made before any child starts: a text of 1 Mi code units (every kind of unit, 2 MiB
-// as a byte image), its image, and the ciphertext of both forms. Each working buffer of the four
+// as a byte image), its image, and the ciphertext of both forms. Each working buffer of the five
 // calls is about 2 MiB (the hexadecimal text 8 MiB), so the smallest headroom tried, 0.5 MiB, holds
 // none of them, and the largest, 12.5 MiB, holds all that any call has live at once.
-class MemoryFault : public ::testing::Test
+class MemoryFault : public ::testing::TestWithParam<FaultCase>
 {
+public:
+    static Outcome judge(bool empty, bool right)
+    {
+        return empty ? Empty : right ? Correct : Wrong;
+    }
+
+    static inline std::u16string s_text;
+    static inline const std::u16string s_password = u"out of memory";
+    static inline ByteArray s_message;
+    static inline ByteArray s_passwordBytes;
+    static inline ByteArray s_ciphertext;
+    static inline std::u16string s_hexText;
+    static inline std::string s_hexBytes; // the same digits as bytes, as zentrax-cli reads them
+
 protected:
     static void SetUpTestSuite()
     {
@@ -51,6 +78,7 @@ protected:
         AES aes;
         s_ciphertext = aes.EncryptData(s_message, s_passwordBytes);
         s_hexText = modAES::EncryptToHex(s_text, s_password);
+        s_hexBytes.assign(s_hexText.begin(), s_hexText.end());
 #endif
     }
 
@@ -61,25 +89,6 @@ protected:
                         "limit can be set below it";
 #endif
         ASSERT_TRUE(s_ciphertext.size() > 0 && !s_hexText.empty());
-    }
-
-    // Runs call under headrooms of 0.5 MiB to 12.5 MiB, 1 MiB apart, and checks the promise.
-    static void expectEmptyUntilRoomEnough(const char* name, const std::function<Outcome()>& call)
-    {
-        std::vector<int> outcomes;
-        std::string seen;
-        for (std::size_t headroom = MiB / 2; headroom <= 12 * MiB + MiB / 2; headroom += MiB) {
-            outcomes.push_back(testing::runWithHeadroom(headroom, call));
-            seen += std::to_string(headroom / KiB) + " KiB " + describe(outcomes.back()) + ", ";
-        }
-        std::printf("%s by headroom: %s\n", name, seen.c_str());
-        for (const int outcome : outcomes) {
-            EXPECT_TRUE(outcome == Empty || outcome == Correct) << seen;
-        }
-        EXPECT_EQ(outcomes.front(), Empty) << "the input fits, its working buffers do not: " << seen;
-        EXPECT_EQ(outcomes.back(), Correct) << "room enough: " << seen;
-        // Once there is room the answer stays right: every empty result came from the limit alone.
-        EXPECT_TRUE(std::is_sorted(outcomes.begin(), outcomes.end())) << seen;
     }
 
     static std::string describe(int outcome)
@@ -95,59 +104,70 @@ protected:
             return testing::describeChildEnd(outcome);
         }
     }
-
-    static Outcome judge(bool empty, bool right)
-    {
-        return empty ? Empty : right ? Correct : Wrong;
-    }
-
-    static inline std::u16string s_text;
-    static inline const std::u16string s_password = u"out of memory";
-    static inline ByteArray s_message;
-    static inline ByteArray s_passwordBytes;
-    static inline ByteArray s_ciphertext;
-    static inline std::u16string s_hexText;
 };
 
-TEST_F(MemoryFault, encryptDataEndsUnset)
+// Runs the call under headrooms of 0.5 MiB to 12.5 MiB, 1 MiB apart, and checks the promise.
+TEST_P(MemoryFault, endsEmptyUntilThereIsRoomEnough)
 {
-    expectEmptyUntilRoomEnough("EncryptData", [] {
-        AES aes;
-        const ByteArray result = aes.EncryptData(s_message, s_passwordBytes);
-        return judge(!result.hasBounds(), result == s_ciphertext);
-    });
+    const FaultCase& c = GetParam();
+    std::vector<int> outcomes;
+    std::string seen;
+    for (std::size_t headroom = MiB / 2; headroom <= 12 * MiB + MiB / 2; headroom += MiB) {
+        outcomes.push_back(testing::runWithHeadroom(headroom, c.call));
+        seen += std::to_string(headroom / KiB) + " KiB " + describe(outcomes.back()) + ", ";
+    }
+    std::printf("%s by headroom: %s\n", c.name, seen.c_str());
+    for (const int outcome : outcomes) {
+        EXPECT_TRUE(outcome == Empty || outcome == Correct) << seen;
+    }
+    EXPECT_EQ(outcomes.front(), Empty) << "the input fits, its working buffers do not: " << seen;
+    EXPECT_EQ(outcomes.back(), Correct) << "room enough: " << seen;
+    // Once there is room the answer stays right: every empty result came from the limit alone.
+    EXPECT_TRUE(std::is_sorted(outcomes.begin(), outcomes.end())) << seen;
 }
 
-TEST_F(MemoryFault, decryptDataEndsUnset)
-{
-    expectEmptyUntilRoomEnough("DecryptData", [] {
-        AES aes;
-        const ByteArray result = aes.DecryptData(s_ciphertext, s_passwordBytes);
-        return judge(!result.hasBounds(), result == s_message);
-    });
-}
+using M = MemoryFault;
 
-TEST_F(MemoryFault, encryptToHexEndsEmpty)
-{
-    expectEmptyUntilRoomEnough("EncryptToHex", [] {
-        const std::u16string result = modAES::EncryptToHex(s_text, s_password);
-        return judge(result.empty(), result == s_hexText);
-    });
-}
+const FaultCase FaultCases[] = {
+    {"EncryptData",
+     [] {
+         AES aes;
+         const ByteArray result = aes.EncryptData(M::s_message, M::s_passwordBytes);
+         return M::judge(!result.hasBounds(), result == M::s_ciphertext);
+     }},
+    {"DecryptData",
+     [] {
+         AES aes;
+         const ByteArray result = aes.DecryptData(M::s_ciphertext, M::s_passwordBytes);
+         return M::judge(!result.hasBounds(), result == M::s_message);
+     }},
+    {"EncryptToHex",
+     [] {
+         const std::u16string result = modAES::EncryptToHex(M::s_text, M::s_password);
+         return M::judge(result.empty(), result == M::s_hexText);
+     }},
+    // The box may show or not, depending on whether the digits were read before memory ran out, but at
+    // most once and never together with the text.
+    {"DecryptFromHex",
+     [] {
+         testing::RecordingMessageBox box;
+         const std::u16string result = modAES::DecryptFromHex(M::s_hexText, M::s_password, box);
+         if (box.shown > (result.empty() ? 1 : 0)) {
+             return Wrong;
+         }
+         return M::judge(result.empty(), result == M::s_text);
+     }},
+    // Memory that runs out is an outcome of its own, never a refusal of the text.
+    {"DecryptBytes",
+     [] {
+         const ciphertext::Decrypted result = ciphertext::decrypt(M::s_hexBytes, M::s_password);
+         const bool empty = result.outcome.reason == ciphertext::Reason::OutOfMemory && result.text.empty();
+         return M::judge(empty, result.outcome.reason == ciphertext::Reason::Message && result.text == M::s_text);
+     }},
+};
 
-// The box may show or not, depending on whether the digits were read before memory ran out, but at
-// most once and never together with the text.
-TEST_F(MemoryFault, decryptFromHexEndsEmpty)
-{
-    expectEmptyUntilRoomEnough("DecryptFromHex", [] {
-        testing::RecordingMessageBox box;
-        const std::u16string result = modAES::DecryptFromHex(s_hexText, s_password, box);
-        if (box.shown > (result.empty() ? 1 : 0)) {
-            return Wrong;
-        }
-        return judge(result.empty(), result == s_text);
-    });
-}
+INSTANTIATE_TEST_SUITE_P(Calls, MemoryFault, ::testing::ValuesIn(FaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zentrax
