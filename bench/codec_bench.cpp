@@ -4,16 +4,19 @@
 // (bytes_per_second), its code units (chars_per_second) and the hexadecimal digits written or read
 // (digits_per_second: four a plaintext character, plus 64 for the block the length prefix adds).
 #include "benchsupport.h"
+#include "ciphertext.h"
 #include "mock/recordingmessagebox.h"
 #include "modaes.h"
 #include "peakmemory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace zentrax::bench {
 namespace {
@@ -72,6 +75,58 @@ void decryptFromHex(benchmark::State& state, std::size_t imageBytes)
     setCodecRates(state, imageBytes, hex.size());
 }
 
+// The ciphertext text as zentrax-cli reads it: bytes, either one run of digits and a line feed or
+// wrapped in lines of 76 digits as a mail client wraps them.
+std::string ciphertextBytesFor(std::size_t imageBytes, bool wrapped)
+{
+    const std::u16string hex = ciphertextFor(imageBytes);
+    std::string bytes;
+    constexpr std::size_t Line = 76;
+    for (std::size_t at = 0; at < hex.size(); at += wrapped ? Line : hex.size()) {
+        const std::size_t end = std::min(hex.size(), at + (wrapped ? Line : hex.size()));
+        bytes.append(hex.begin() + static_cast<std::ptrdiff_t>(at), hex.begin() + static_cast<std::ptrdiff_t>(end));
+        bytes += wrapped ? "\r\n" : "\n";
+    }
+    return bytes;
+}
+
+void decryptBytes(benchmark::State& state, std::size_t imageBytes, ciphertext::Spaces spaces)
+{
+    const std::string bytes = ciphertextBytesFor(imageBytes, spaces == ciphertext::Spaces::Anywhere);
+    std::size_t units = 0;
+    for (auto _ : state) {
+        const ciphertext::Decrypted decrypted = ciphertext::decrypt(bytes, codecPassword(), spaces);
+        benchmark::DoNotOptimize(decrypted.text.data());
+        units = decrypted.text.size();
+    }
+    if (units != imageBytes / 2) {
+        state.SkipWithError("ciphertext::decrypt gave no text");
+        return;
+    }
+    setCodecRates(state, imageBytes, 2 * (imageBytes + 32));
+}
+
+// The prefix check alone, as a stream reader makes it on every block it reads.
+void readerCheck(benchmark::State& state, std::size_t imageBytes)
+{
+    const std::string bytes = ciphertextBytesFor(imageBytes, false);
+    constexpr std::size_t Block = 64 * KiB;
+    bool accepted = false;
+    for (auto _ : state) {
+        ciphertext::Reader<char> reader;
+        for (std::size_t at = 0; at < bytes.size(); at += Block) {
+            (void)reader.add(std::string_view(bytes).substr(at, Block));
+        }
+        accepted = !reader.finish().has_value();
+        benchmark::DoNotOptimize(accepted);
+    }
+    if (!accepted) {
+        state.SkipWithError("the reader refused the ciphertext text");
+        return;
+    }
+    setCodecRates(state, imageBytes, 2 * (imageBytes + 32));
+}
+
 // The peak-memory cases, each run once in a fresh child process. The input is built before the probe
 // starts; what is measured is everything the call holds at its peak, its result included.
 const std::map<std::string, PeakCase>& peakCases()
@@ -111,6 +166,16 @@ void registerBenchmarks()
     }
     for (const std::size_t size : Sizes) {
         benchmark::RegisterBenchmark(("modAES::DecryptFromHex/" + sizeName(size)).c_str(), decryptFromHex, size)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const std::size_t size : Sizes) {
+        benchmark::RegisterBenchmark(("ciphertext::decrypt/bytes/" + sizeName(size)).c_str(), decryptBytes, size,
+                                     ciphertext::Spaces::Around)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("ciphertext::decrypt/bytes-wrapped/" + sizeName(size)).c_str(), decryptBytes,
+                                     size, ciphertext::Spaces::Anywhere)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("ciphertext::Reader/bytes/" + sizeName(size)).c_str(), readerCheck, size)
             ->Unit(benchmark::kMicrosecond);
     }
     for (const auto& [name, peakCase] : peakCases()) {

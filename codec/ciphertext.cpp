@@ -74,6 +74,39 @@ char32_t unitValue(char unit) noexcept
     return static_cast<unsigned char>(unit);
 }
 
+// Entry c = whether the ASCII character c is a digit: the test of the loops over runs of digits.
+constexpr std::array<bool, 128> AsciiDigits = [] {
+    std::array<bool, 128> digits{};
+    for (char32_t c = 0; c < digits.size(); ++c) {
+        digits[c] = isDigit(c);
+    }
+    return digits;
+}();
+
+// Where the run of digits that begins at from ends in units. The digit loops test whole pairs many at a
+// time (the bytes they read are only ciphertext); the unit by unit test finds the end within a pair.
+template <typename Unit> std::size_t digitRunEnd(std::basic_string_view<Unit> units, std::size_t from) noexcept
+{
+    std::array<Byte, 1024> scratch; // the bytes of the pairs, never used
+    std::size_t end = from;
+    while (units.size() - end >= 2) {
+        const std::size_t pairs = std::min(scratch.size(), (units.size() - end) / 2);
+        const std::size_t read = hextext::readDigits(units.substr(end, 2 * pairs), scratch.data());
+        end += 2 * read;
+        if (read < pairs) {
+            break;
+        }
+    }
+    while (end < units.size()) {
+        const char32_t c = unitValue(units[end]);
+        if (c >= AsciiDigits.size() || !AsciiDigits[c]) {
+            break;
+        }
+        ++end;
+    }
+    return end;
+}
+
 // How many units of white space end text: 0 when its last character is not white space.
 template <typename Unit> std::size_t whiteSpaceAtEnd(std::basic_string_view<Unit> text) noexcept
 {
@@ -149,11 +182,12 @@ public:
             std::size_t gathered = 0;
             const std::size_t wanted = 2 * std::min(pairs, Piece);
             while (gathered < wanted && m_at < m_text.size()) {
-                const Unit unit = m_text[m_at];
-                if (isDigit(unitValue(unit))) {
-                    m_gathered[gathered++] = unit;
-                    ++m_at;
-                } else {
+                const std::size_t end = std::min(digitRunEnd(m_text, m_at), m_at + wanted - gathered);
+                std::copy(m_text.begin() + static_cast<std::ptrdiff_t>(m_at),
+                          m_text.begin() + static_cast<std::ptrdiff_t>(end), m_gathered.begin() + gathered);
+                gathered += end - m_at;
+                m_at = end;
+                if (gathered < wanted && m_at < m_text.size()) {
                     m_at += characterAt(m_text.substr(m_at)).length; // white space, known to be whole
                 }
             }
@@ -301,10 +335,7 @@ template <typename Unit> bool Reader<Unit>::add(std::basic_string_view<Unit> uni
     while (i < units.size() && !m_refused) {
         if (!m_spaceAfterDigits) {
             // The common case, a run of digits, without a character's full test.
-            std::size_t end = i;
-            while (end < units.size() && isDigit(unitValue(units[end]))) {
-                ++end;
-            }
+            const std::size_t end = digitRunEnd(units, i);
             takeDigits(end - i, base + i);
             i = end;
             if (i == units.size()) {
