@@ -441,12 +441,12 @@ template <bool Forward> void AES::transformBlocks(engine::Path path, const Byte*
 
 void AES::Encrypt(ByteArray& buff) const
 {
-    transformBlock<true>(engine::activePath(), buff);
+    transformBlock<true>(engine::activePathForOneBlock(), buff);
 }
 
 void AES::Decrypt(ByteArray& buff) const
 {
-    transformBlock<false>(engine::activePath(), buff);
+    transformBlock<false>(engine::activePathForOneBlock(), buff);
 }
 
 bool AES::HasBounds(const ByteArray& array) noexcept
@@ -567,6 +567,8 @@ ByteArray AES::EncryptData(const ByteArray& bytMessage, const ByteArray& bytPass
             return {};
         }
         EncryptPiece(bytMessage.bytes(), 0, framed.bytes());
+        // Every block is encrypted now: releasing the array needs no wipe.
+        framed.markCiphertextOnly();
         return framed;
     } catch (...) {
         return {};

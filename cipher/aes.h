@@ -44,14 +44,15 @@ public:
     // Replace bytes 0 to 4 * Nb - 1 of buff, in place, by their encryption or decryption under the key
     // state of the last gkey(); later bytes are neither read nor written. With no gkey() yet (Nb = 0)
     // the buffer is left as it is. Throws RuntimeError(SubscriptOutOfRange), with buff unchanged, when
-    // buff holds fewer than 4 * Nb bytes.
+    // buff holds fewer than 4 * Nb bytes. A 256-bit block runs on engine::activePathForOneBlock().
     void Encrypt(ByteArray& buff) const;
     void Decrypt(ByteArray& buff) const;
 
     // Frames bytMessage behind its 4-byte length, zero-fills it to a multiple of 32 bytes and encrypts
     // each 32-byte block on its own under the first 32 bytes of bytPassword (zero-filled when shorter).
-    // Returns the ciphertext, or an unset array on every failure: an argument unset, a message without
-    // any byte or too long to frame, memory that cannot be had. Never throws.
+    // Returns the ciphertext, marked as ciphertext only (its release skips the wipe), or an unset array on
+    // every failure: an argument unset, a message without any byte or too long to frame, memory that
+    // cannot be had. Never throws.
     [[nodiscard]] ByteArray EncryptData(const ByteArray& bytMessage, const ByteArray& bytPassword) noexcept;
 
     // Reverses EncryptData. Returns the message, or an unset array on every failure: an argument unset,

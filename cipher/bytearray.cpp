@@ -50,7 +50,7 @@ ByteArray& ByteArray::operator=(const ByteArray& other)
 
 ByteArray::ByteArray(ByteArray&& other) noexcept
     : m_bytes(std::move(other.m_bytes)), m_size(std::exchange(other.m_size, 0)),
-      m_hasBounds(std::exchange(other.m_hasBounds, false))
+      m_hasBounds(std::exchange(other.m_hasBounds, false)), m_wipeOnRelease(std::exchange(other.m_wipeOnRelease, true))
 {
 }
 
@@ -61,6 +61,7 @@ ByteArray& ByteArray::operator=(ByteArray&& other) noexcept
         m_bytes = std::move(other.m_bytes);
         m_size = std::exchange(other.m_size, 0);
         m_hasBounds = std::exchange(other.m_hasBounds, false);
+        m_wipeOnRelease = std::exchange(other.m_wipeOnRelease, true);
     }
     return *this;
 }
@@ -72,10 +73,13 @@ ByteArray::~ByteArray()
 
 void ByteArray::release() noexcept
 {
-    secureWipe(m_bytes.get(), m_size);
+    if (m_wipeOnRelease) {
+        secureWipe(m_bytes.get(), m_size);
+    }
     m_bytes.reset();
     m_size = 0;
     m_hasBounds = false;
+    m_wipeOnRelease = true;
 }
 
 bool operator==(const ByteArray& a, const ByteArray& b) noexcept

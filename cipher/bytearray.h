@@ -37,6 +37,12 @@ public:
     // The bytes are wiped before their memory is released: arrays carry plaintext and passwords.
     ~ByteArray();
 
+    // Marks the array as holding ciphertext only, nothing secret: its bytes are then released without
+    // the wipe. A copy of it is wiped again; whoever writes a secret into a marked array must not.
+    void markCiphertextOnly() noexcept { m_wipeOnRelease = false; }
+    // True unless markCiphertextOnly() was called on this array (or on the one it was moved from).
+    [[nodiscard]] bool wipedOnRelease() const noexcept { return m_wipeOnRelease; }
+
     [[nodiscard]] bool hasBounds() const noexcept { return m_hasBounds; }
     // Number of bytes; 0 for an unset array and for bounds without any byte.
     [[nodiscard]] std::size_t size() const noexcept { return m_size; }
@@ -61,6 +67,7 @@ private:
     std::unique_ptr<Byte[]> m_bytes;
     std::size_t m_size = 0;
     bool m_hasBounds = false;
+    bool m_wipeOnRelease = true;
 };
 
 } // namespace zentrax

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace zentrax {
 namespace rijndael256 {
@@ -156,6 +157,13 @@ std::string_view whyNotOffered(Path path) noexcept
 Path activePath() noexcept
 {
     return activeSlot().load(std::memory_order_relaxed);
+}
+
+Path activePathForOneBlock() noexcept
+{
+    const Path active = activePath();
+    const std::optional<Path> lone = rijndael256::variantOf(active).loneBlock;
+    return lone.has_value() && offered(*lone) ? *lone : active;
 }
 
 bool usePath(Path path) noexcept

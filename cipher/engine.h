@@ -40,6 +40,10 @@ inline constexpr std::array AllPaths = {Path::Table, Path::AesNi, Path::Vaes};
 // The path 256-bit blocks run on now, in every AES object of the process.
 [[nodiscard]] Path activePath() noexcept;
 
+// The path a lone 32-byte block runs on now: the active path, or the one the active path hands lone
+// blocks to when that is offered (vaes hands them to aesni: one block cannot fill its pairs of blocks).
+[[nodiscard]] Path activePathForOneBlock() noexcept;
+
 // Makes path the active one for the whole process, for tests and benchmarks that compare paths.
 // Returns false and changes nothing when the path is not offered. Not to be called while another
 // thread is encrypting.

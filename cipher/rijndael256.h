@@ -9,10 +9,12 @@
 #include "engine.h"
 #include "keyexpansion.h"
 #include "processor.h"
+#include "wipe.h"
 
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 namespace zentrax::rijndael256 {
@@ -49,6 +51,8 @@ struct Variant
     // The key expansion on the path's instructions (keyexpansion.h), for keys of every length; null: the
     // AES object's own, on the tables.
     KeyExpansionFunction expandKey = nullptr;
+    // The path that runs a lone block faster than this one, when it is offered; empty: this one.
+    std::optional<engine::Path> loneBlock{};
 };
 
 // One variant per file, each compiled only for the processors it is written for (see CMakeLists.txt).
@@ -78,6 +82,62 @@ inline void runInGroups(std::initializer_list<Group> groups, const AES::Word* ke
         }
     }
 }
+
+// What a variant's rounds leave behind: the compiler keeps state and round keys in vector registers and
+// spills some of them to the stack, below the frame of the call that runs the rounds. A variant runs its
+// rounds in a call of their own, then calls burnStack and clears the vector registers before it
+// returns. StackBurn bounds how far below its caller that call of the rounds goes, its frames and
+// spills included (measured: 448 bytes, and about 2.2 KiB under AddressSanitizer, whose frames are
+// larger); the residue test checks it on every path.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t StackBurn = 4096;
+#else
+inline constexpr std::size_t StackBurn = 1024;
+#endif
+
+// Zeroes the StackBurn bytes of stack just below its caller's frame, where the frames of the call made
+// before it lay. Not inlined, so that its array lies there, and not instrumented, so that nothing but the
+// array lies there.
+[[gnu::noinline, gnu::no_sanitize_address]] inline void burnStack() noexcept
+{
+    std::array<Byte, StackBurn> area;
+    secureWipe(area.data(), area.size());
+}
+
+#if defined(ZENTRAX_X86_64)
+// Zeroes the sixteen 128-bit vector registers (the low halves of the 256-bit ones), after rounds that
+// held round keys and state there. In assembly, since the compiler drops a zeroing through intrinsics
+// that nothing reads; and in 128-bit instructions, since the processor may lack AVX.
+inline void clearVectorRegisters() noexcept
+{
+    __asm__ volatile("pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\tpxor %%xmm2, %%xmm2\n\tpxor %%xmm3, %%xmm3\n\t"
+                     "pxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\tpxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7\n\t"
+                     "pxor %%xmm8, %%xmm8\n\tpxor %%xmm9, %%xmm9\n\tpxor %%xmm10, %%xmm10\n\tpxor %%xmm11, %%xmm11\n\t"
+                     "pxor %%xmm12, %%xmm12\n\tpxor %%xmm13, %%xmm13\n\tpxor %%xmm14, %%xmm14\n\tpxor %%xmm15, %%xmm15"
+                     :
+                     :
+                     : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
+                       "xmm12", "xmm13", "xmm14", "xmm15");
+}
+
+// The rounds of a call run in a call of their own.
+[[gnu::noinline]] inline void runRounds(std::initializer_list<Group> groups, const AES::Word* keys, int rounds,
+                                        const Byte* in, Byte* out, std::size_t count) noexcept
+{
+    runInGroups(groups, keys, rounds, in, out, count);
+}
+
+// runInGroups, then the stack the rounds used and the 128-bit vector registers wiped: a variant's
+// transforms leave nothing of the key or the state behind (a variant on 256-bit registers clears their
+// upper halves too).
+inline void runInGroupsAndWipe(std::initializer_list<Group> groups, const AES::Word* keys, int rounds, const Byte* in,
+                               Byte* out, std::size_t count) noexcept
+{
+    runRounds(groups, keys, rounds, in, out, count);
+    burnStack();
+    clearVectorRegisters();
+}
+#endif
 
 // Implementation notes: the 8-column round from two 4-column rounds.
 // An AES round instruction works on a 128-bit half of the state (4 columns): it shifts row r by r

@@ -12,6 +12,8 @@ namespace {
 
 #define ZENTRAX_VAES_TARGET __attribute__((target("aes,vaes,avx2")))
 
+// Eight blocks (four pairs) keep the AES units busy; twelve measured slower (their state overfills the
+// sixteen registers), as did the second half's blend computed as lo ^ hi ^ the first (bench/README.md).
 constexpr std::size_t InFlight = 8;
 
 struct Pair
@@ -99,11 +101,10 @@ template <bool Forward>
 ZENTRAX_VAES_TARGET void transformBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out,
                                          std::size_t count) noexcept
 {
-    runInGroups({{InFlight, transformGroup<Forward, InFlight>},
-                 {2, transformGroup<Forward, 2>},
-                 {1, transformGroup<Forward, 1>}},
-                keys, rounds, in, out, count);
-    // The registers held round keys and state; clear them rather than leave them to whatever runs next.
+    runInGroupsAndWipe({{InFlight, transformGroup<Forward, InFlight>},
+                        {2, transformGroup<Forward, 2>},
+                        {1, transformGroup<Forward, 1>}},
+                       keys, rounds, in, out, count);
     _mm256_zeroall();
 }
 
@@ -116,6 +117,8 @@ const Variant Vaes = {.name = "vaes",
                       .whenLacking = "this processor lacks VAES with AVX2",
                       .whenFailing = "this processor's VAES gave wrong bytes in the engine's start-up check",
                       .transforms = {.encrypt = transformBlocks<true>, .decrypt = transformBlocks<false>},
-                      .expandKey = expandKeyAesNi};
+                      .expandKey = expandKeyAesNi,
+                      // One block fills half a pair: AES-NI's 128-bit instructions do it in less time.
+                      .loneBlock = engine::Path::AesNi};
 
 } // namespace zentrax::rijndael256

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentrax {
@@ -189,6 +189,24 @@ TEST(EnginePath, startsOnTheForcedPathOrElseTheFastestOffered)
     EXPECT_TRUE(engine::refusal().empty()) << "the test program should have stopped: " << engine::refusal();
 }
 
+TEST(EnginePath, aLoneBlockRunsOnAesNiWhereVaesIsActive)
+{
+    struct Row
+    {
+        engine::Path active;
+        engine::Path loneBlock;
+    };
+    const Row rows[] = {{engine::Path::Table, engine::Path::Table},
+                        {engine::Path::AesNi, engine::Path::AesNi},
+                        {engine::Path::Vaes, engine::Path::AesNi}};
+    for (const Row& row : rows) {
+        if (engine::offered(row.active) && engine::offered(row.loneBlock)) {
+            const ActivePath active(row.active);
+            EXPECT_EQ(engine::activePathForOneBlock(), row.loneBlock) << engine::pathName(row.active);
+        }
+    }
+}
+
 TEST(EnginePath, everyPathTheProcessorHasPassesTheStartUpCheck)
 {
     for (const engine::Path path : engine::AllPaths) {
@@ -196,19 +214,31 @@ TEST(EnginePath, everyPathTheProcessorHasPassesTheStartUpCheck)
     }
 }
 
-// The forced runs of the test programs are skipped, not failed, when the refusal matches the pattern
-// CTest is given (tests/CMakeLists.txt): so only a lack may match it, never a failed start-up check.
+// The forced runs of the test programs are skipped, not failed, when the refusal begins with one of the
+// words CTest is given (tests/CMakeLists.txt): so only a lack may begin so, never a failed start-up check.
+bool skipsAForcedRun(std::string_view refusal)
+{
+    const std::string_view lacking = ZENTRAX_LACKING_REFUSALS;
+    for (std::size_t from = 0; from <= lacking.size();) {
+        const std::size_t bar = std::min(lacking.find('|', from), lacking.size());
+        if (refusal.starts_with(lacking.substr(from, bar - from))) {
+            return true;
+        }
+        from = bar + 1;
+    }
+    return false;
+}
+
 TEST(EnginePath, onlyALackingPathIsRefusedInTheWordsThatSkipAForcedRun)
 {
-    const std::regex lacking(ZENTRAX_LACKING_REFUSAL);
     for (const engine::Path path : engine::AllPaths) {
         const rijndael256::Variant& row = rijndael256::variantOf(path);
         if (row.needs == nullptr) {
             EXPECT_TRUE(engine::offered(path)) << row.name;
             continue;
         }
-        EXPECT_TRUE(std::regex_search(std::string(row.whenLacking), lacking)) << row.name << ": " << row.whenLacking;
-        EXPECT_FALSE(std::regex_search(std::string(row.whenFailing), lacking)) << row.name << ": " << row.whenFailing;
+        EXPECT_TRUE(skipsAForcedRun(row.whenLacking)) << row.name << ": " << row.whenLacking;
+        EXPECT_FALSE(skipsAForcedRun(row.whenFailing)) << row.name << ": " << row.whenFailing;
     }
 }
 

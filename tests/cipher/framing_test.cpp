@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace zentrax {
 namespace {
@@ -140,6 +142,23 @@ TEST(Framing, onlyTheFirst32PasswordBytesCountAndShortOnesAreZeroFilled)
     const ByteArray ciphertext = aes.EncryptData(message, ByteArray::zeroed(0));
     EXPECT_EQ(ciphertext, aes.EncryptData(message, ByteArray::zeroed(32)));
     EXPECT_EQ(aes.DecryptData(ciphertext, ByteArray::zeroed(0)), message);
+}
+
+// Only ciphertext may be released without the wipe: the result of EncryptData, and nothing made of it.
+TEST(Framing, theCiphertextAloneIsReleasedUnwiped)
+{
+    AES aes;
+    const ByteArray message = ByteArray::copyOf(std::array<Byte, 40>{1, 2, 3});
+    ByteArray ciphertext = aes.EncryptData(message, password());
+    ASSERT_EQ(ciphertext.size(), 64U);
+    EXPECT_FALSE(ciphertext.wipedOnRelease());
+    EXPECT_TRUE(aes.DecryptData(ciphertext, password()).wipedOnRelease()) << "the message";
+    EXPECT_TRUE(ByteArray(ciphertext).wipedOnRelease()) << "a copy";
+    ByteArray moved = std::move(ciphertext);
+    EXPECT_FALSE(moved.wipedOnRelease()) << "the array moved to";
+    ByteArray reused = std::move(ciphertext);
+    EXPECT_TRUE(reused.wipedOnRelease()) << "the array moved from";
+    EXPECT_TRUE(message.wipedOnRelease());
 }
 
 TEST(Framing, equalBlocksGiveEqualCiphertextAndRepeatedCallsAgree)
