@@ -3,6 +3,7 @@
 // substitutions run on the AES unit, never through a table, so no memory address and no branch depends on
 // a key byte (the branches below depend on nb, nk and the word's position alone).
 #include "keyexpansion.h"
+#include "wipe.h"
 
 #include <immintrin.h>
 
@@ -39,20 +40,6 @@ ZENTRAX_KEYS_TARGET inline void storeColumns(AES::Word* p, __m128i columns)
 ZENTRAX_KEYS_TARGET inline __m128i substituted(__m128i w, __m128i spread, __m128i key)
 {
     return _mm_aesenclast_si128(_mm_shuffle_epi8(w, spread), key);
-}
-
-// Zeroes every vector register. All of them are the caller's to save, and an asm statement is the only
-// zeroing the optimiser cannot drop as dead; it runs on processors without AVX, so its instructions are SSE.
-inline void clearVectorRegisters() noexcept
-{
-    __asm__ volatile("pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\tpxor %%xmm2, %%xmm2\n\tpxor %%xmm3, %%xmm3\n\t"
-                     "pxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\tpxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7\n\t"
-                     "pxor %%xmm8, %%xmm8\n\tpxor %%xmm9, %%xmm9\n\tpxor %%xmm10, %%xmm10\n\tpxor %%xmm11, %%xmm11\n\t"
-                     "pxor %%xmm12, %%xmm12\n\tpxor %%xmm13, %%xmm13\n\tpxor %%xmm14, %%xmm14\n\tpxor %%xmm15, %%xmm15"
-                     :
-                     :
-                     : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
-                       "xmm12", "xmm13", "xmm14", "xmm15");
 }
 
 ZENTRAX_KEYS_TARGET void expand(const AES::Word* key, int nb, int nk, const AES::Word* roundConstants, AES::Word* enc,

@@ -104,22 +104,6 @@ inline constexpr std::size_t StackBurn = 1024;
     secureWipe(area.data(), area.size());
 }
 
-#if defined(ZENTRAX_X86_64)
-// Zeroes the sixteen 128-bit vector registers (the low halves of the 256-bit ones), after rounds that
-// held round keys and state there. In assembly, since the compiler drops a zeroing through intrinsics
-// that nothing reads; and in 128-bit instructions, since the processor may lack AVX.
-inline void clearVectorRegisters() noexcept
-{
-    __asm__ volatile("pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\tpxor %%xmm2, %%xmm2\n\tpxor %%xmm3, %%xmm3\n\t"
-                     "pxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\tpxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7\n\t"
-                     "pxor %%xmm8, %%xmm8\n\tpxor %%xmm9, %%xmm9\n\tpxor %%xmm10, %%xmm10\n\tpxor %%xmm11, %%xmm11\n\t"
-                     "pxor %%xmm12, %%xmm12\n\tpxor %%xmm13, %%xmm13\n\tpxor %%xmm14, %%xmm14\n\tpxor %%xmm15, %%xmm15"
-                     :
-                     :
-                     : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
-                       "xmm12", "xmm13", "xmm14", "xmm15");
-}
-
 // The rounds of a call run in a call of their own.
 [[gnu::noinline]] inline void runRounds(std::initializer_list<Group> groups, const AES::Word* keys, int rounds,
                                         const Byte* in, Byte* out, std::size_t count) noexcept
@@ -137,7 +121,6 @@ inline void runInGroupsAndWipe(std::initializer_list<Group> groups, const AES::W
     burnStack();
     clearVectorRegisters();
 }
-#endif
 
 // Implementation notes: the 8-column round from two 4-column rounds.
 // An AES round instruction works on a 128-bit half of the state (4 columns): it shifts row r by r

@@ -16,6 +16,12 @@ namespace zentrax {
 // Sets size bytes at data to zero. The write is kept even when the memory is never read again.
 void secureWipe(void* data, std::size_t size) noexcept;
 
+// Sets the vector registers to zero, after code that held secrets in them: on x86-64 the sixteen 128-bit
+// registers (the low halves of the 256-bit ones, whose upper halves that code clears itself); nothing on
+// other processors. In assembly, since the optimiser drops a zeroing through intrinsics that nothing
+// reads, and in 128-bit instructions, which every x86-64 processor has.
+void clearVectorRegisters() noexcept;
+
 // A string that holds its characters in one block it owns: QByteArray, QString, the standard strings.
 // The characters themselves must be plain values, so zero bytes are a valid character.
 template <typename Text>

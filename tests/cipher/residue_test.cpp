@@ -6,6 +6,7 @@
 #include "aesprobe.h"
 #include "enginepaths.h"
 #include "rijndael256.h"
+#include "wipe.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +46,6 @@ __attribute__((noinline, no_sanitize_address, no_sanitize_undefined)) void readS
     for (std::size_t i = 0; i < StackDepth; ++i) {
         out[i] = bottom[i];
     }
-}
-
-// Zeroes the vector registers, so that what the register reader finds afterwards was left by the call
-// under test (every test here uses the same key).
-void clearVectorRegisters()
-{
-#if defined(ZENTRAX_X86_64)
-    rijndael256::clearVectorRegisters();
-#endif
 }
 
 // The 16 vector registers' low 128 bits (all a processor without AVX has), written to out.
@@ -252,7 +244,7 @@ protected:
 TEST_P(LeavesNothingBehind, noRoundKeyOrStateAfterEncryptData)
 {
     clearStackBelow();
-    clearVectorRegisters();
+    clearVectorRegisters(); // what the register reader finds is then the call's (every test uses one key)
     const ByteArray ciphertext = aes.EncryptData(message, password);
     readVectorRegisters(registers.data());
     readStackBelow(stack.data());
@@ -267,7 +259,7 @@ TEST_P(LeavesNothingBehind, noRoundKeyOrStateAfterDecryptData)
 {
     const ByteArray ciphertext = aes.EncryptData(message, password);
     clearStackBelow();
-    clearVectorRegisters();
+    clearVectorRegisters(); // what the register reader finds is then the call's (every test uses one key)
     const ByteArray decrypted = aes.DecryptData(ciphertext, password);
     readVectorRegisters(registers.data());
     readStackBelow(stack.data());
