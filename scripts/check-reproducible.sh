@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Builds the release artifacts twice and checks that the two builds are identical, byte for byte. The
 # first build is scripts/release.sh as anyone runs it, into release/. The second builds a copy of the
-# same sources (the checkout's files as they are, in another folder, with fresh file times) under
-# other conditions: another folder and user name and home, a clock over a year ahead (faketime),
-# another time zone, locale, umask and number of parallel jobs. When the builds differ, it names each
-# artifact that differs and shows where inside (diffoscope when it is installed, else a checksum list
-# of the files inside a package), and exits 1.
+# same sources (the checkout's files as they are, in another folder, with fresh file times) under other
+# conditions: another folder, user (nobody, when run as root) and home, a clock over a year ahead
+# (faketime), another time zone, locale, umask and number of parallel jobs. When the builds differ, it
+# names each artifact that differs and shows where inside (diffoscope when it is installed, else a
+# checksum list of the files inside a package), and exits 1.
 #   scripts/check-reproducible.sh
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -43,12 +43,22 @@ localedef --no-archive -i fr_CH -f UTF-8 "$locales/$locale" >/dev/null 2>&1 ||
 if [ "$(umask)" = 0002 ]; then mask=0022; else mask=0002; fi
 mkdir -p "$scratch/home"
 jobs=$(( ($(nproc) + 1) / 2 ))
-echo "second build: $second (umask $mask, TZ GMT-14, $locale, user reprobuilder, -j$jobs, clock 398 days 7 hours ahead)"
+# Run as root (as CI does), the second build runs as the user nobody, owning its copy; otherwise only
+# the user's name and home change.
+user=reprobuilder
+as_user=()
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null; then
+    user=nobody
+    as_user=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+    chmod 755 "$scratch"
+    chown -R nobody: "$scratch/other" "$scratch/home"
+fi
+echo "second build: $second (user $user, umask $mask, TZ GMT-14, $locale, -j$jobs, clock 398 days 7 hours ahead)"
 (
     umask "$mask"
     cd "$src"
-    env LOCPATH="$locales" LANG="$locale" LC_ALL="$locale" LANGUAGE=fr_CH:fr TZ=GMT-14 \
-        USER=reprobuilder LOGNAME=reprobuilder HOME="$scratch/home" ZENTRAX_JOBS="$jobs" \
+    "${as_user[@]}" env LOCPATH="$locales" LANG="$locale" LC_ALL="$locale" LANGUAGE=fr_CH:fr TZ=GMT-14 \
+        USER="$user" LOGNAME="$user" HOME="$scratch/home" ZENTRAX_JOBS="$jobs" \
         faketime -f +34413180 "$src/scripts/release.sh" "$second" >/dev/null
 )
 
