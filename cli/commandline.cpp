@@ -35,24 +35,61 @@ with a line on standard error saying why. Every check comes before the first byt
 failure to write it after that ends with 2 and "the output is incomplete".
 )";
 
-// The bytes of the last --password-file value, found where the parser takes it from: the argument
-// after "--password-file", or the rest of "--password-file=...", neither after "--". Empty when the
-// native arguments do not match the decoded ones one for one.
-QByteArray nativePasswordFile(const QStringList& arguments, const std::vector<QByteArray>& native)
+// Where an argument that names an option taking a value has that value: in the next argument, or in
+// the argument itself from a character on.
+struct ValueSpelling
 {
-    constexpr QStringView Option = u"--password-file";
-    constexpr QStringView OptionWithValue = u"--password-file=";
+    const QCommandLineOption* option = nullptr; // none: the argument names no option of the list
+    qsizetype inlineFrom = -1;                  // -1: the value is the next argument
+};
+
+// How argument names one of valueOptions: "--NAME" or "-N" (N a one-letter name) with the value
+// following, or "--NAME=...", "-N=..." or "-N..." with the value in it.
+ValueSpelling valueSpelling(const QString& argument, const QList<QCommandLineOption>& valueOptions)
+{
+    for (const QCommandLineOption& option : valueOptions) {
+        for (const QString& name : option.names()) {
+            QStringList prefixes{u"--"_s + name};
+            if (name.size() == 1) {
+                prefixes.append(u"-"_s + name);
+            }
+            for (const QString& prefix : prefixes) {
+                if (argument == prefix) {
+                    return {&option, -1};
+                }
+                if (argument.startsWith(prefix + u'=')) {
+                    return {&option, prefix.size() + 1};
+                }
+            }
+            if (name.size() == 1 && argument.size() > 2 && argument.startsWith(prefixes.last())) {
+                return {&option, 2};
+            }
+        }
+    }
+    return {};
+}
+
+// The bytes of option's last value, found where the parser takes it from (valueSpelling), none after
+// "--". valueOptions are all the options that take a value, so that the value of one is not read as
+// another's name. The option names are ASCII, so a value starts as many bytes in as characters.
+// Empty when the native arguments do not match the decoded ones one for one.
+QByteArray nativeValue(const QStringList& arguments, const std::vector<QByteArray>& native,
+                       const QList<QCommandLineOption>& valueOptions, const QCommandLineOption& option)
+{
     QByteArray found;
     if (native.size() != static_cast<std::size_t>(arguments.size())) {
         return found;
     }
     for (qsizetype i = 1; i < arguments.size() && arguments[i] != u"--"_s; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (arguments[i] == Option && i + 1 < arguments.size()) {
-            found = native[at + 1];
-            ++i;
-        } else if (arguments[i].startsWith(OptionWithValue)) {
-            found = native[at].mid(OptionWithValue.size());
+        const ValueSpelling spelling = valueSpelling(arguments[i], valueOptions);
+        if (spelling.option == nullptr) {
+            continue;
+        }
+        const bool wanted = spelling.option->names() == option.names();
+        if (spelling.inlineFrom >= 0) {
+            found = wanted ? native[static_cast<std::size_t>(i)].mid(spelling.inlineFrom) : found;
+        } else if (++i < arguments.size()) {
+            found = wanted ? native[static_cast<std::size_t>(i)] : found;
         }
     }
     return found;
@@ -202,12 +239,14 @@ Parsed parseCommandLine(const QStringList& arguments, const std::vector<QByteArr
     if (const std::optional<QString> refusal = readCommandOptions(parser, known, options)) {
         return refused(*refusal);
     }
+    const QList<QCommandLineOption> valueOptions = {known.passwordFile, known.output, known.wrap};
     if (parser.isSet(known.passwordFile)) {
-        options.passwordFile =
-            NamedFile{parser.value(known.passwordFile), nativePasswordFile(arguments, nativeArguments)};
+        options.passwordFile = NamedFile{parser.value(known.passwordFile),
+                                         nativeValue(arguments, nativeArguments, valueOptions, known.passwordFile)};
     }
     if (parser.isSet(known.output)) {
-        options.outputFile = parser.value(known.output);
+        options.outputFile =
+            NamedFile{parser.value(known.output), nativeValue(arguments, nativeArguments, valueOptions, known.output)};
     }
     return {options, {}, {}};
 }

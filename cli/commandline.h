@@ -25,7 +25,7 @@ struct Options
 {
     Command command = Command::Encrypt;
     std::optional<NamedFile> passwordFile;
-    std::optional<QString> outputFile;
+    std::optional<NamedFile> outputFile;
     bool utf16le = false;
     bool crlf = false;        // encrypt: LF to CR LF before; decrypt: CR LF to LF after
     bool ignoreSpace = false; // decrypt: white space anywhere in the digits, not only around them

@@ -1,32 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "output.h"
 
-#include <QFileInfo>
-
 namespace zentrax::cli {
 
 using namespace Qt::Literals::StringLiterals;
 
-Output::Output(const Environment& environment, const std::optional<QString>& path)
-    : m_environment(environment), m_path(path.value_or(QString()))
+Output::Output(const Environment& environment, const std::optional<NamedFile>& file) : m_environment(environment)
 {
-    if (!path) {
-        return;
-    }
-    const QFileInfo info(*path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        m_direct.emplace(*path);
-    } else {
-        m_saved.emplace(*path);
+    if (file) {
+        m_file.emplace(*file);
     }
 }
 
 std::optional<RunResult> Output::open()
 {
-    // Unbuffered: the pieces are large, and plaintext is not left in a buffer of the file's own.
-    QFileDevice* file = device();
-    if (file != nullptr && !file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return refuse(u"cannot write '%1': %2"_s.arg(m_path, file->errorString()));
+    if (m_file && !m_file->open()) {
+        return refuse(u"cannot write '%1': %2"_s.arg(m_file->name(), m_file->errorString()));
     }
     return std::nullopt;
 }
@@ -37,14 +26,8 @@ bool Output::write(QByteArrayView bytes)
         return false;
     }
     qsizetype written = 0;
-    if (QFileDevice* file = device()) {
-        // A short write is retried, so a failure comes with the system's reason.
-        for (qint64 n = 0; written < bytes.size(); written += n) {
-            n = file->write(bytes.data() + written, bytes.size() - written);
-            if (n <= 0) {
-                break;
-            }
-        }
+    if (m_file) {
+        written = m_file->write(bytes);
     } else if (m_environment.writeOutput) {
         written = m_environment.writeOutput(bytes, m_reason);
     }
@@ -55,7 +38,7 @@ bool Output::write(QByteArrayView bytes)
 
 RunResult Output::finish()
 {
-    if (m_saved && !m_failed && !m_saved->commit()) {
+    if (m_file && !m_failed && !m_file->commit()) {
         m_failed = true;
     }
     return m_failed ? failure() : RunResult{Done, {}};
@@ -63,34 +46,26 @@ RunResult Output::finish()
 
 RunResult Output::memoryRanOut()
 {
-    if (m_saved) {
-        m_saved->cancelWriting();
-        return refuse(u"memory ran out; '%1' was left as it was"_s.arg(m_path));
+    if (m_file && m_file->replaces()) {
+        m_file->cancel();
+        return refuse(u"memory ran out; '%1' was left as it was"_s.arg(m_file->name()));
     }
     return refuse(u"memory ran out"_s + (m_begun ? u"; the output is incomplete"_s : QString()));
 }
 
 RunResult Output::failure()
 {
-    if (m_saved) {
-        const QString reason = m_saved->errorString();
-        m_saved->cancelWriting();
-        return refuse(u"cannot write '%1': %2; it was left as it was"_s.arg(m_path, reason));
-    }
     const QString incomplete = m_begun ? u"; the output is incomplete"_s : QString();
-    if (m_direct) {
-        return refuse(u"cannot write '%1': %2"_s.arg(m_path, m_direct->errorString()) + incomplete);
+    if (m_file) {
+        const QString cannot = u"cannot write '%1': %2"_s.arg(m_file->name(), m_file->errorString());
+        if (m_file->replaces()) {
+            m_file->cancel();
+            return refuse(cannot + u"; it was left as it was"_s);
+        }
+        return refuse(cannot + incomplete);
     }
     const QString reason = m_reason.isEmpty() ? QString() : u": "_s + m_reason;
     return refuse(u"cannot write standard output"_s + reason + incomplete);
-}
-
-QFileDevice* Output::device() noexcept
-{
-    if (m_saved) {
-        return &*m_saved;
-    }
-    return m_direct ? &*m_direct : nullptr;
 }
 
 } // namespace zentrax::cli

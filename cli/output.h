@@ -1,32 +1,30 @@
 // SPDX-License-Identifier: MIT
-// Where zentrax-cli's result goes: standard output, or the file of -o, and the refusal that says what
-// became of it when a piece could not be written.
+// Where zentrax-cli's result goes: standard output, or the file of -o (outputfile.h), and the refusal
+// that says what became of it when a piece could not be written.
 #pragma once
 
 #include "cliapp.h"
+#include "outputfile.h"
 
 #include <QByteArrayView>
-#include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <optional>
 
 namespace zentrax::cli {
 
-// Where the result goes. Standard output takes each piece as it is made. The file of -o is written to
-// a new file beside it (QSaveFile, which follows a symbolic link to its target) that takes the file's
-// name only once the result is complete, so a failure leaves an existing file as it was and no file
-// half written under its name. A name that is not a file (a device, a pipe) is written directly, as
-// standard output is: renaming a file onto it would replace it.
+// Where the result goes. Standard output takes each piece as it is made. The file of -o is opened by
+// the rules of outputfile.h: either each piece reaches what its name leads to as it is written, as
+// with standard output, or the result takes the file's place only once it is complete, so a failure
+// leaves the file as it was and nothing half written under its name.
 class Output
 {
 public:
-    // Writes to environment.writeOutput without path, to the file path names with it. environment must
+    // Writes to environment.writeOutput without file, to the file of -o with it. environment must
     // outlive the object.
-    Output(const Environment& environment, const std::optional<QString>& path);
+    Output(const Environment& environment, const std::optional<NamedFile>& file);
 
-    // Opens the file, or the new file beside it; the refusal when it cannot be.
+    // Opens the file of -o; the refusal when it cannot be used.
     [[nodiscard]] std::optional<RunResult> open();
 
     // Writes one piece; false once a piece could not be written in full, which failure() then explains.
@@ -36,7 +34,7 @@ public:
     // when the result or its name could not be written.
     [[nodiscard]] RunResult finish();
 
-    // The refusal of a command that ran out of memory: the file of -o is left as it was.
+    // The refusal of a command that ran out of memory: a file of -o that is replaced is left as it was.
     [[nodiscard]] RunResult memoryRanOut();
 
     // The refusal after a piece was not written in full: which output, the system's reason, and whether
@@ -44,12 +42,8 @@ public:
     [[nodiscard]] RunResult failure();
 
 private:
-    [[nodiscard]] QFileDevice* device() noexcept;
-
     const Environment& m_environment;
-    QString m_path;
-    std::optional<QSaveFile> m_saved;
-    std::optional<QFile> m_direct;
+    std::optional<OutputFile> m_file;
     QString m_reason;
     bool m_begun = false;
     bool m_failed = false;

@@ -984,15 +984,23 @@ private:
     std::filesystem::path m_folder;
 };
 
+// Runs zentrax-cli from a shell with the password "pw": commandLine is its arguments and the shell's
+// redirections of its standard streams, so that it finds them as a user's redirections leave them;
+// shellFirst is run by the shell before.
+ChildResult runCliInShell(const std::string& commandLine, std::string input, const std::string& shellFirst = "")
+{
+    ChildRun run;
+    run.arguments = {"-c", shellFirst + "exec " + std::string(Cli) + " " + commandLine};
+    run.input = std::move(input);
+    run.environment = {passwordVariable("pw")};
+    return testing::runChild("/bin/sh", run);
+}
+
 // zentrax-cli under a limit on the size of the files it writes, past which a write fails (the signal
 // the limit sends is ignored, so the write returns the error instead).
 ChildResult runCliWithFileLimit(const std::string& commandLine, std::string input)
 {
-    ChildRun run;
-    run.arguments = {"-c", "trap '' XFSZ; ulimit -f 64; exec " + std::string(Cli) + " " + commandLine};
-    run.input = std::move(input);
-    run.environment = {passwordVariable("pw")};
-    return testing::runChild("/bin/sh", run);
+    return runCliInShell(commandLine, std::move(input), "trap '' XFSZ; ulimit -f 64; ");
 }
 
 const std::string& longText()
@@ -1103,13 +1111,199 @@ TEST_F(OutputFile, thatIsAPipeIsWrittenToAndStaysAPipe)
     EXPECT_EQ(names(), std::vector<std::string>{"pipe"});
 }
 
-TEST_F(OutputFile, thatCannotBeMadeIsRefusedBeforeThePasswordIsSought)
+// Exit status of a shell that could not set up what a test needs (a mount), as the test's reason to skip.
+constexpr int NotSetUp = 77;
+
+// Runs commandLine with folder a read-only file system of its own holding the file "f" (which holds
+// "old"), in a mount namespace of its own so that nothing outside sees it; nullopt when this system does
+// not let the test mount (not root, or no namespaces), with the reason in why.
+std::optional<ChildResult> runCliOnReadOnlyFolder(const std::string& folder, const std::string& commandLine,
+                                                  std::string& why)
 {
-    // No password source at all: a refusal that names the password would mean the file came second.
-    const ChildResult r = runCli({"encrypt", "-o", path("missing/notes.hex")}, "Hello");
+    if (!std::filesystem::exists("/usr/bin/unshare")) {
+        why = "there is no unshare to mount in a namespace of the test's own";
+        return std::nullopt;
+    }
+    ChildRun run;
+    run.arguments = {"-m", "/bin/sh", "-c",
+                     "{ mount -t tmpfs tmpfs " + folder + " && echo old > " + folder + "/f && mount -o remount,ro " +
+                         folder + "; } 2>&1 || exit " + std::to_string(NotSetUp) + "; exec " + std::string(Cli) + " " +
+                         commandLine};
+    run.input = "Hello";
+    const ChildResult r = testing::runChild("/usr/bin/unshare", run);
+    if (r.exitStatus == NotSetUp || r.exitStatus == 127 || r.exitStatus == 1) {
+        why = "mounting a read-only file system is not allowed here: " + r.out + r.err;
+        return std::nullopt;
+    }
+    return r;
+}
+
+// Every output that cannot be used is refused before the password is sought and the input read. No
+// password source is given at all: a refusal that names the password would mean the output came second.
+TEST_F(OutputFile, thatCannotBeUsedIsRefusedBeforeThePasswordIsSought)
+{
+    struct Row
+    {
+        const char* what;
+        std::string name;
+        std::string says;
+    };
+    std::filesystem::create_symlink("loop", path("loop"));
+    const Row rows[] = {
+        {"an empty name", "", "No such file or directory"},
+        {"a folder that does not exist", path("missing/notes.hex"), "No such file or directory"},
+        {"a folder", path(""), "Is a directory"},
+        {"a loop of symbolic links", path("loop"), "Too many levels of symbolic links"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ChildResult r = runCli({"encrypt", "-o", row.name}, "Hello");
+        EXPECT_EQ(r.exitStatus, 2);
+        EXPECT_EQ(r.err, "zentrax-cli: cannot write '" + row.name + "': " + row.says + "\n");
+    }
+    // As the shell refuses the loop: it stays what it was, and no file takes its name.
+    EXPECT_TRUE(std::filesystem::is_symlink(path("loop")));
+    EXPECT_EQ(names(), std::vector<std::string>{"loop"});
+
+    // A read-only file system stops root too, which file permissions do not.
+    std::filesystem::create_directory(path("ro"));
+    for (const std::string name : {"f", "new.hex"}) {
+        SCOPED_TRACE(name);
+        std::string why;
+        const std::string file = path("ro") + "/" + name;
+        const std::optional<ChildResult> r = runCliOnReadOnlyFolder(path("ro"), "encrypt -o " + file, why);
+        if (!r) {
+            GTEST_SKIP() << why;
+        }
+        EXPECT_EQ(r->exitStatus, 2);
+        EXPECT_EQ(r->err, "zentrax-cli: cannot write '" + file + "': Read-only file system\n");
+    }
+}
+
+// A name that leads to a file a standard stream holds open is written through that stream, appending
+// where the shell opened it to append: replacing the file would leave the stream writing into a file
+// without a name, and the lines before lost. Each spelling of the stream, and the stream as its file.
+TEST_F(OutputFile, thatAStandardStreamHoldsIsWrittenThroughTheStream)
+{
+    struct Row
+    {
+        const char* name;
+        const char* redirection;
+    };
+    const Row rows[] = {
+        {"/dev/stdout", ">>"},  {"/dev/fd/1", ">>"},  {"/proc/self/fd/1", ">>"},
+        {"/dev/stderr", "2>>"}, {"/dev/fd/2", "2>>"}, {"log.txt", ">>"},
+    };
+    const std::string ciphertext = ciphertextFor(u"Hello", u"pw") + "\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        write("log.txt", "earlier lines\n");
+        struct stat before = {};
+        ASSERT_EQ(stat(path("log.txt").c_str(), &before), 0);
+        const std::string name = row.name[0] == '/' ? row.name : path(row.name);
+        const ChildResult r =
+            runCliInShell("encrypt -o " + name + " " + row.redirection + " " + path("log.txt"), "Hello");
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(content("log.txt"), "earlier lines\n" + ciphertext);
+        struct stat after = {};
+        ASSERT_EQ(stat(path("log.txt").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino); // the same file, not one renamed onto its name
+        EXPECT_EQ(names(), std::vector<std::string>{"log.txt"});
+    }
+}
+
+// The name is given to the system as the bytes of the command line: two names that are not UTF-8 and
+// differ in one byte are two files.
+TEST_F(OutputFile, namesThatAreNotUtf8AreTheirOwnBytes)
+{
+    const std::string first = "a\xE9.hex";
+    const std::string second = "a\xE8.hex";
+    EXPECT_EQ(runCli({"encrypt", "-o", path(first)}, "first", {passwordVariable("pw")}).exitStatus, 0);
+    EXPECT_EQ(runCli({"encrypt", "-o", path(second)}, "second", {passwordVariable("pw")}).exitStatus, 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{second, first}));
+    EXPECT_EQ(content(first), ciphertextFor(u"first", u"pw") + "\n");
+    EXPECT_EQ(content(second), ciphertextFor(u"second", u"pw") + "\n");
+    // Every spelling of the option: the value is read from where the parser takes it.
+    for (const std::vector<std::string>& spelling :
+         {std::vector<std::string>{"--output", path(second)}, {"--output=" + path(second)}, {"-o" + path(second)},
+          {"-o=" + path(second)}}) {
+        std::vector<std::string> arguments{"encrypt"};
+        arguments.insert(arguments.end(), spelling.begin(), spelling.end());
+        const ChildResult r = runCli(arguments, "again", {passwordVariable("pw")});
+        EXPECT_EQ(r.exitStatus, 0) << spelling[0] << ": " << r.err;
+        EXPECT_EQ(content(second), ciphertextFor(u"again", u"pw") + "\n") << spelling[0];
+        EXPECT_EQ(names().size(), 2U) << spelling[0];
+        write(second, "");
+    }
+}
+
+// The file that is replaced keeps what > keeps: its owner, its group and its permission bits, even those
+// that forbid its owner to write (root may still).
+TEST_F(OutputFile, keepsTheOwnerGroupAndPermissionsOfTheFileItReplaces)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another owner, as this test needs";
+    }
+    struct Row
+    {
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+    };
+    const Row rows[] = {{0444, 0, 0}, {0000, 0, 0}, {0640, 65534, 65534}, {04755, 65534, 100}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << std::oct << row.mode);
+        write("notes.hex", "an older file");
+        ASSERT_EQ(chown(path("notes.hex").c_str(), row.owner, row.group), 0);
+        ASSERT_EQ(chmod(path("notes.hex").c_str(), row.mode), 0);
+        const ChildResult r = runCli({"encrypt", "-o", path("notes.hex")}, "Hello", {passwordVariable("pw")});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(content("notes.hex"), ciphertextFor(u"Hello", u"pw") + "\n");
+        struct stat after = {};
+        ASSERT_EQ(stat(path("notes.hex").c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, row.mode);
+        EXPECT_EQ(after.st_uid, row.owner);
+        EXPECT_EQ(after.st_gid, row.group);
+    }
+}
+
+// A member of a file's group may write it, but not give a new file its owner: the output is refused
+// before the input is read, and the file stays its owner's, as it was.
+TEST_F(OutputFile, whoseOwnerCannotBeKeptIsRefusedAndLeftAsItWas)
+{
+    if (geteuid() != 0 || !std::filesystem::exists("/usr/bin/setpriv")) {
+        GTEST_SKIP() << "the test runs the program as another user, which needs root and setpriv";
+    }
+    constexpr uid_t Member = 64999;
+    constexpr gid_t Shared = 64998;
+    const auto asMember = [](std::vector<std::string> arguments) {
+        ChildRun run;
+        run.arguments = {"--reuid=" + std::to_string(Member), "--regid=" + std::to_string(Member),
+                         "--groups=" + std::to_string(Shared), "--", Cli};
+        run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+        run.input = "Hello";
+        run.environment = {passwordVariable("pw")};
+        return testing::runChild("/usr/bin/setpriv", run);
+    };
+    const ChildResult control = asMember({"--version"});
+    if (control.exitStatus != 0) {
+        GTEST_SKIP() << "another user cannot run the program from this build folder: " << control.err;
+    }
+    // The folder lets the member make files; the file is another user's, shared with the group.
+    std::filesystem::permissions(path(""), std::filesystem::perms::all);
+    write("shared.hex", "the owner's copy");
+    ASSERT_EQ(chown(path("shared.hex").c_str(), 65534, Shared), 0);
+    ASSERT_EQ(chmod(path("shared.hex").c_str(), 0660), 0);
+    const ChildResult r = asMember({"encrypt", "-o", path("shared.hex")});
     EXPECT_EQ(r.exitStatus, 2);
-    EXPECT_NE(r.err.find("cannot write '" + path("missing/notes.hex") + "'"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("password"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write '" + path("shared.hex") + "': its owner and group cannot be kept"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(content("shared.hex"), "the owner's copy");
+    struct stat after = {};
+    ASSERT_EQ(stat(path("shared.hex").c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534U);
+    EXPECT_EQ(names(), std::vector<std::string>{"shared.hex"});
 }
 
 TEST_F(OutputFile, standardOutputCutShortSaysTheOutputIsIncomplete)
@@ -1159,11 +1353,7 @@ TEST(ClosedStandardStream, refusesTheResultWithBadFileDescriptor)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ChildRun run;
-        run.arguments = {"-c", "exec " + std::string(Cli) + " " + row.commandLine};
-        run.input = row.input;
-        run.environment = {passwordVariable("pw")};
-        const ChildResult r = testing::runChild("/bin/sh", run);
+        const ChildResult r = runCliInShell(row.commandLine, row.input);
         EXPECT_EQ(r.exitStatus, row.status) << r.err;
         EXPECT_EQ(r.out, row.out);
         EXPECT_EQ(r.err, row.err);
