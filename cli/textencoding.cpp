@@ -95,10 +95,11 @@ void wipeAndRelease(char* data, std::size_t begin, std::size_t end) noexcept
 }
 
 // Decodes bytes into out, which has room for as many code units as there are bytes, and gives the
-// units written; badByte is set at the first byte that is not UTF-8. release(i) is told, about every
-// mebibyte, that the bytes before i are read and no longer needed.
-template <typename Release>
-std::size_t decodeInto(QByteArrayView bytes, char16_t* out, std::optional<std::size_t>& badByte, Release release)
+// units written; badByte is set at the first byte that is not UTF-8. With releasable (bytes' own
+// memory, writable), the bytes already read are wiped and given back a mebibyte at a time, and
+// released says how far. One function for both roads, so the sequence test is inlined in one loop.
+std::size_t decodeInto(QByteArrayView bytes, char16_t* out, std::optional<std::size_t>& badByte, char* releasable,
+                       std::size_t& released) noexcept
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto n = static_cast<std::size_t>(bytes.size());
@@ -108,7 +109,10 @@ std::size_t decodeInto(QByteArrayView bytes, char16_t* out, std::optional<std::s
     std::size_t i = 0;
     while (i < n) {
         if (i - pieceStart >= Piece) {
-            release(i);
+            if (releasable != nullptr) {
+                wipeAndRelease(releasable, released, i);
+                released = i;
+            }
             pieceStart = i;
         }
         // Runs of ASCII, eight bytes at a time, up to the end of the piece.
@@ -162,8 +166,9 @@ DecodedText decodeUtf8(QByteArrayView bytes)
     DecodedText result;
     // No more code units than bytes.
     result.text = QString(bytes.size(), Qt::Uninitialized);
-    const std::size_t units = decodeInto(bytes, reinterpret_cast<char16_t*>(result.text.data()), result.badByte,
-                                         [](std::size_t) {});
+    std::size_t released = 0;
+    const std::size_t units =
+        decodeInto(bytes, reinterpret_cast<char16_t*>(result.text.data()), result.badByte, nullptr, released);
     settle(result, units);
     return result;
 }
@@ -175,11 +180,8 @@ DecodedText decodeUtf8Releasing(QByteArray& bytes)
     // No more code units than bytes; the pages beyond those written are never touched.
     result.text = QString(bytes.size(), Qt::Uninitialized);
     std::size_t released = 0; // bytes before this are wiped and given back
-    const std::size_t units = decodeInto(bytes, reinterpret_cast<char16_t*>(result.text.data()), result.badByte,
-                                         [data, &released](std::size_t read) {
-                                             wipeAndRelease(data, released, read);
-                                             released = read;
-                                         });
+    const std::size_t units =
+        decodeInto(bytes, reinterpret_cast<char16_t*>(result.text.data()), result.badByte, data, released);
     settle(result, units);
     // Wiped to the end; the pages already given back are not touched again.
     secureWipe(data + released, static_cast<std::size_t>(bytes.size()) - released);
