@@ -214,17 +214,15 @@ AES::Word AES::InvMixColumnWord(Word x) const
     return PackBytes(result);
 }
 
-// Implementation notes. Each table is one pass over its 256 entries, from tables finished before it:
-// the powers in four chains of multiplications at once, the logarithms and the inverses scattered from
-// the powers, the S-box as the affine map of the inverses, the round tables from the S-boxes by
-// doubling. The passes that neither chain nor scatter hold no branch, so the compiler runs them on
-// vector registers. Nothing here depends on a key, so nothing needs to be constant-time.
+// Implementation notes. Each table is one pass over its entries, from tables finished before it: the
+// powers in four chains of multiplications at once, the logarithms and the inverses scattered from the
+// powers, the S-box as the affine map of the inverses, the round tables from the S-boxes by doubling.
+// The passes that neither chain nor scatter hold no branch, so the compiler runs them on vector
+// registers. Nothing here depends on a key, so nothing needs to be constant-time.
 void AES::gentables()
 {
     // Multiplying by 3 (x ^ 2x) walks all 255 non-zero elements, four chains at once: lane k of the word
     // holds 3^(4m + k), and each step multiplies every lane by 3^4 = x^4 + 1 (timesX4).
-    // PowTable[255] comes back to 1, so the last pass sets LogTable[1] to 255 after the first set it to 0;
-    // no power is 0, so LogTable[0] keeps its seed.
     Word powers = 0;
     for (Byte power = 1, k = 0; k < 4; ++k, power = static_cast<Byte>(power ^ xtime(power))) {
         powers |= Word{power} << (8 * k);
@@ -234,13 +232,20 @@ void AES::gentables()
             PowTable[i + static_cast<std::size_t>(k)] = lane(powers, k);
         }
     }
-    // The inverse of 3^i is 3^(255 - i). The S-box entry of x is the affine map (x and its rotations by
-    // 1 to 4 bits, and 0x63) of the inverse of x; 0, which has none, is mapped as 0, to 0x63.
+    // 3^i and 3^(255 - i) are each other's inverse, so each pass takes the powers at both ends and
+    // scatters their logarithms and inverses. PowTable[255] is 1 again, so the first pass sets LogTable[1]
+    // to 0 and then to 255; no power is 0, so LogTable[0] keeps its seed. The S-box entry of x is then the
+    // affine map (x and its rotations by 1 to 4 bits, and 0x63) of the inverse of x; 0, which has none,
+    // is mapped as 0, to 0x63.
     LogTable[0] = 0;
     SBox[0] = 0;
-    for (std::size_t i = 0; i < 256; ++i) {
-        LogTable[PowTable[i]] = static_cast<Byte>(i);
-        SBox[PowTable[i]] = PowTable[255 - i];
+    for (std::size_t i = 0; i < 128; ++i) {
+        const Byte low = PowTable[i];
+        const Byte high = PowTable[255 - i];
+        SBox[low] = high;
+        SBox[high] = low;
+        LogTable[low] = static_cast<Byte>(i);
+        LogTable[high] = static_cast<Byte>(255 - i);
     }
     for (Byte& s : SBox) {
         s = static_cast<Byte>(s ^ std::rotl(s, 1) ^ std::rotl(s, 2) ^ std::rotl(s, 3) ^ std::rotl(s, 4) ^ 0x63);
