@@ -87,8 +87,11 @@ void gentables(benchmark::State& state)
     }
 }
 
-void gkey(benchmark::State& state)
+void gkey(benchmark::State& state, engine::Path path)
 {
+    if (!onPath(state, path)) {
+        return;
+    }
     AES aes;
     aes.gentables();
     for (auto _ : state) {
@@ -167,11 +170,11 @@ template <bool Forward> void opensslEcb(benchmark::State& state, std::size_t siz
 void registerBenchmarks()
 {
     benchmark::RegisterBenchmark("AES::gentables", gentables);
-    benchmark::RegisterBenchmark("AES::gkey/8x8", gkey);
     // Message sizes are multiples of 32, so each ciphertext is exactly one block longer than its message.
     constexpr std::array Sizes = {KiB, 64 * KiB, MiB, 16 * MiB};
     for (const engine::Path path : engine::AllPaths) {
         const std::string_view name = engine::pathName(path);
+        benchmark::RegisterBenchmark(caseName({"AES::gkey/8x8", name}).c_str(), gkey, path);
         benchmark::RegisterBenchmark(caseName({"AES::Encrypt/block", name}).c_str(), blockTransform<true>, path);
         benchmark::RegisterBenchmark(caseName({"AES::Decrypt/block", name}).c_str(), blockTransform<false>, path);
         for (const std::size_t size : Sizes) {
