@@ -133,6 +133,18 @@ struct KnownOptions
         parser.addOptions({help, version, passwordFile, output, utf16le, crlf, ignoreSpace, wrap});
         parser.addPositionalArgument(u"command"_s, u"encrypt or decrypt."_s, u"encrypt|decrypt"_s);
     }
+
+    // The file that option names, when it is given: its value as messages show it, and the bytes the
+    // system gave for it (nativeValue).
+    [[nodiscard]] std::optional<NamedFile> namedFile(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                                     const QStringList& arguments,
+                                                     const std::vector<QByteArray>& native) const
+    {
+        if (!parser.isSet(option)) {
+            return std::nullopt;
+        }
+        return NamedFile{parser.value(option), nativeValue(arguments, native, {passwordFile, output, wrap}, option)};
+    }
 };
 
 // A usage error's line: what, and where to look.
@@ -239,15 +251,8 @@ Parsed parseCommandLine(const QStringList& arguments, const std::vector<QByteArr
     if (const std::optional<QString> refusal = readCommandOptions(parser, known, options)) {
         return refused(*refusal);
     }
-    const QList<QCommandLineOption> valueOptions = {known.passwordFile, known.output, known.wrap};
-    if (parser.isSet(known.passwordFile)) {
-        options.passwordFile = NamedFile{parser.value(known.passwordFile),
-                                         nativeValue(arguments, nativeArguments, valueOptions, known.passwordFile)};
-    }
-    if (parser.isSet(known.output)) {
-        options.outputFile =
-            NamedFile{parser.value(known.output), nativeValue(arguments, nativeArguments, valueOptions, known.output)};
-    }
+    options.passwordFile = known.namedFile(parser, known.passwordFile, arguments, nativeArguments);
+    options.outputFile = known.namedFile(parser, known.output, arguments, nativeArguments);
     return {options, {}, {}};
 }
 

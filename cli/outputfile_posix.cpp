@@ -105,10 +105,42 @@ struct OutputFile::Platform
         return false;
     }
 
+    bool takeOpened(int opened, const std::string& path);
     bool prepareReplacement(const std::string& path, const FileStatus* replaced);
     bool linkUnder(const std::string& name);
     void dropNewFile() noexcept;
 };
+
+// Goes on with the file path names, opened for writing as opened: written through the standard stream
+// that holds it (rule 2), directly when it is not a regular file (rule 3), else replaced (rule 4).
+bool OutputFile::Platform::takeOpened(int opened, const std::string& path)
+{
+    FileStatus file{};
+    if (fstat(opened, &file) != 0) {
+        const int error = errno;
+        close(opened);
+        return fail(error);
+    }
+    if (const int stream = standardStreamHolding(file); stream != Closed) {
+        close(opened);
+        fd = stream;
+        return true;
+    }
+    if (!S_ISREG(file.st_mode)) {
+        fd = opened;
+        ownsFd = true;
+        return true;
+    }
+    close(opened);
+    // The file's own folder and name, so that a link leads to its target's place.
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return fail(errno);
+    }
+    const std::string target(resolved);
+    std::free(resolved);
+    return prepareReplacement(target, createdTarget ? nullptr : &file);
+}
 
 // Opens folder and the new file in it that will take the place of base, with the owner, group and
 // permission bits of replaced (when there is a file to replace) or those > gives a new file. On Linux
@@ -212,31 +244,7 @@ bool OutputFile::open()
         }
         return p.prepareReplacement(path, nullptr);
     }
-    FileStatus file{};
-    if (fstat(fd, &file) != 0) {
-        const int error = errno;
-        close(fd);
-        return p.fail(error);
-    }
-    if (const int stream = standardStreamHolding(file); stream != Closed) {
-        close(fd);
-        p.fd = stream;
-        return true;
-    }
-    if (!S_ISREG(file.st_mode)) {
-        p.fd = fd;
-        p.ownsFd = true;
-        return true;
-    }
-    close(fd);
-    // The file's own folder and name, so that a link leads to its target's place.
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return p.fail(errno);
-    }
-    const std::string target(resolved);
-    std::free(resolved);
-    return p.prepareReplacement(target, p.createdTarget ? nullptr : &file);
+    return p.takeOpened(fd, path);
 }
 
 bool OutputFile::replaces() const noexcept
