@@ -31,15 +31,6 @@ ImageView::ImageView(std::u16string_view text)
     }
 }
 
-void unitsInPlace([[maybe_unused]] std::span<char16_t> units) noexcept
-{
-    if constexpr (!UnitsAreImage) {
-        for (char16_t& unit : units) {
-            unit = static_cast<char16_t>(unit >> 8 | unit << 8);
-        }
-    }
-}
-
 void writeImage(std::u16string_view text, Byte* out) noexcept
 {
     if constexpr (UnitsAreImage) {

@@ -20,15 +20,6 @@ namespace zentrax::hextext {
 // Two capital hexadecimal digits a byte, high four bits first. Throws std::bad_alloc.
 [[nodiscard]] std::u16string toHex(const ByteArray& bytes);
 
-// Whether c is ASCII white space: blank, tab, line feed, vertical tab, form feed, carriage return.
-[[nodiscard]] constexpr bool isWhiteSpace(char16_t c) noexcept
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
-
-// The same conversions into memory the caller holds, for texts too large to copy. Digits are
-// written and read with the processor's vector instructions where it has them.
-
 // Whether a text's code units already lie in memory as its byte image: on a little-endian processor.
 // The helpers below are where a caller asks it.
 inline constexpr bool UnitsAreImage = std::endian::native == std::endian::little;
@@ -47,9 +38,8 @@ private:
     std::span<const Byte> m_bytes;
 };
 
-// Turns units, whose memory holds a byte image (as the engine decrypts one in place), into the code
-// units of that image, in place: nothing to do where UnitsAreImage, each unit's two bytes swapped elsewhere.
-void unitsInPlace(std::span<char16_t> units) noexcept;
+// The same conversions into memory the caller holds, for texts too large to copy. Digits are
+// written and read with the processor's vector instructions where it has them.
 
 // Writes the byte image of text (2 * text.size() bytes) to out.
 void writeImage(std::u16string_view text, Byte* out) noexcept;

@@ -104,16 +104,4 @@ Written EncryptImageToHex(std::span<const Byte> image, std::u16string_view passw
     return written ? Written::Done : Written::Stopped;
 }
 
-std::size_t DecryptImageInPlace(std::span<Byte> ciphertext, std::u16string_view password)
-{
-    // The length test comes before any key work, and the prefix test after every block.
-    if (password.empty() || !AES::isCiphertextLength(ciphertext.size())) {
-        return 0;
-    }
-    AES aes;
-    aes.prepareKey(hextext::byteImage(password).bytes());
-    aes.DecryptBlocks(ciphertext);
-    return AES::declaredLength(ciphertext, ciphertext.size());
-}
-
 } // namespace zentrax::modAES

@@ -44,9 +44,9 @@ public:
                                             MessageBox& box,
                                             ciphertext::Spaces spaces = ciphertext::Spaces::None) noexcept;
 
-// The two functions for a front end that holds a large text's UTF-16LE byte image, or a ciphertext's
-// bytes, in memory of its own and moves the digits as ASCII in pieces (zentrax-cli): the same bytes as
-// EncryptToHex and DecryptFromHex without a copy of the text.
+// For a front end that holds a large text's UTF-16LE byte image in memory of its own and moves the
+// digits as ASCII in pieces (zentrax-cli): the digits of EncryptToHex without a copy of the text. Such a
+// front end decrypts through ciphertext::decrypt, which reads the digits as bytes.
 
 enum class Written
 {
@@ -61,12 +61,5 @@ enum class Written
 inline constexpr std::size_t DigitPiece = std::size_t{1} << 20;
 [[nodiscard]] Written EncryptImageToHex(std::span<const Byte> image, std::u16string_view password,
                                         const std::function<bool(std::string_view digits)>& write);
-
-// Decrypts ciphertext, the bytes of DecryptFromHex's digits, in place and returns the length of the
-// byte image it holds, which then lies at AES::MessageOffset; DecryptFromHex drops the odd last byte of
-// an image of odd length. 0 for an empty password and whenever the bytes declare no message;
-// DecryptFromHex shows the invalid-password box then, and also for a length of 1, whose one byte makes
-// no code unit. Throws std::bad_alloc when memory runs out.
-[[nodiscard]] std::size_t DecryptImageInPlace(std::span<Byte> ciphertext, std::u16string_view password);
 
 } // namespace zentrax::modAES

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace zentrax {
 namespace {
@@ -150,6 +151,24 @@ TEST(Codec, decryptOutcomes)
             EXPECT_EQ(box.prompt, u"[AES] Invalid password.");
             EXPECT_EQ(box.title, u"Error");
         }
+    }
+}
+
+// A text's byte image is its code units low byte first, whichever way the processor orders them; the
+// view of it copies nothing where the units already lie that way.
+TEST(Codec, aTextsImageIsItsCodeUnitsLowByteFirst)
+{
+    const std::u16string text = u"A\u00E9\U0001F511";
+    const std::vector<Byte> expected{0x41, 0x00, 0xE9, 0x00, 0x3D, 0xD8, 0x11, 0xDD};
+    const hextext::ImageView view(text);
+    EXPECT_EQ(std::vector<Byte>(view.bytes().begin(), view.bytes().end()), expected);
+    const ByteArray image = hextext::byteImage(text);
+    EXPECT_EQ(std::vector<Byte>(image.bytes().begin(), image.bytes().end()), expected);
+    std::u16string back(text.size(), u'?');
+    hextext::readImage(expected.data(), text.size(), back.data());
+    EXPECT_EQ(back, text);
+    if constexpr (hextext::UnitsAreImage) {
+        EXPECT_EQ(view.bytes().data(), reinterpret_cast<const Byte*>(text.data()));
     }
 }
 
