@@ -94,7 +94,7 @@ public:
     {
         if (capacity > m_capacity) {
             auto bigger = std::make_unique<char[]>(capacity);
-            std::memcpy(bigger.get(), m_buffer.get(), m_size);
+            copy(bigger.get(), m_buffer.get(), m_size);
             const std::size_t size = m_size;
             letGo();
             m_buffer = std::move(bigger);
@@ -107,7 +107,7 @@ public:
     void append(const char* characters, std::size_t count)
     {
         reserve(m_size + count);
-        std::memcpy(m_buffer.get() + m_size, characters, count);
+        copy(m_buffer.get() + m_size, characters, count);
         m_size += count;
     }
     void resize(std::size_t size) noexcept { m_size = std::min(size, m_capacity); }
@@ -120,6 +120,14 @@ public:
     }
 
 private:
+    // memcpy, which must not be given a null pointer even for no bytes.
+    static void copy(char* to, const char* from, std::size_t count) noexcept
+    {
+        if (count > 0) {
+            std::memcpy(to, from, count);
+        }
+    }
+
     void take(RecordingText& other) noexcept
     {
         if constexpr (MovesBuffer) {
@@ -128,7 +136,7 @@ private:
             m_capacity = std::exchange(other.m_capacity, 0);
         } else {
             m_buffer = std::make_unique<char[]>(other.m_capacity);
-            std::memcpy(m_buffer.get(), other.m_buffer.get(), other.m_size);
+            copy(m_buffer.get(), other.m_buffer.get(), other.m_size);
             m_size = std::exchange(other.m_size, 0);
             m_capacity = other.m_capacity;
         }
