@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Speed of the cipher engine on each of its paths (table, aesni, vaes): one 32-byte block each way on a
-// keyed object, the set-up every message pays (the field tables and the key schedule), and whole
-// messages from 1 KiB to 16 MiB. In the same program, as the yardstick, OpenSSL's AES-256-ECB through
-// its EVP interface on buffers of the same sizes (built when OpenSSL's development files are there).
+// keyed object, the set-up every message pays (the field tables and the key schedule), whole messages
+// from 1 KiB to 16 MiB, and the parts of their time (the rounds alone, the wipe of a released message).
+// In the same program, as the yardstick, OpenSSL's AES-256-ECB through its EVP interface on buffers of
+// the same sizes (built when OpenSSL's development files are there).
 #include "aes.h"
 #include "benchsupport.h"
 #include "bytearray.h"
 #include "engine.h"
+#include "wipe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -138,6 +140,41 @@ void decryptData(benchmark::State& state, engine::Path path, std::size_t size)
     state.counters["bytes_per_second"] = rateOf(state, size);
 }
 
+// The parts of a message call, for a breakdown of its time. The rounds alone: size bytes in place on an
+// object keyed once, as EncryptData runs them after its set-up (the same calls, so the same wipes of
+// the stack and registers after each run of blocks).
+template <bool Forward> void blocksInPlace(benchmark::State& state, engine::Path path, std::size_t size)
+{
+    if (!onPath(state, path)) {
+        return;
+    }
+    AES aes;
+    keyForBench(aes);
+    ByteArray blocks = patternBytes(size, 2);
+    for (auto _ : state) {
+        if constexpr (Forward) {
+            aes.EncryptBlocks(blocks.bytes());
+        } else {
+            aes.DecryptBlocks(blocks.bytes());
+        }
+        benchmark::DoNotOptimize(blocks.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes_per_second"] = rateOf(state, size);
+}
+
+// The wipe every array that held plaintext gets when it is released (DecryptData's message does), on
+// memory the last iteration wrote, as the message is when its caller lets it go.
+void wipe(benchmark::State& state, std::size_t size)
+{
+    ByteArray bytes = patternBytes(size, 2);
+    for (auto _ : state) {
+        secureWipe(bytes.data(), bytes.size());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes_per_second"] = rateOf(state, size);
+}
+
 #if defined(ZENTRAX_BENCH_OPENSSL)
 // AES-256-ECB without padding from one buffer into another of size bytes, allocated once; each call
 // sets the key, as each EncryptData call expands its own.
@@ -187,6 +224,18 @@ void registerBenchmarks()
                                          path, size)
                 ->Unit(benchmark::kMicrosecond);
         }
+        for (const std::size_t size : Sizes) {
+            benchmark::RegisterBenchmark(caseName({"AES::EncryptBlocks", sizeName(size), name}).c_str(),
+                                         blocksInPlace<true>, path, size)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(caseName({"AES::DecryptBlocks", sizeName(size), name}).c_str(),
+                                         blocksInPlace<false>, path, size)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    for (const std::size_t size : Sizes) {
+        benchmark::RegisterBenchmark(caseName({"secureWipe", sizeName(size)}).c_str(), wipe, size)
+            ->Unit(benchmark::kMicrosecond);
     }
 #if defined(ZENTRAX_BENCH_OPENSSL)
     for (const std::size_t size : Sizes) {

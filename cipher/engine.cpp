@@ -119,9 +119,22 @@ const Choice& startChoice()
     return choice;
 }
 
-std::atomic<Path>& activeSlot() noexcept
+// The active path and the one a lone block takes while it is active, set together.
+struct Active
 {
-    static std::atomic<Path> slot{startChoice().path};
+    Path path;
+    Path loneBlock;
+};
+
+Active activeOn(Path path) noexcept
+{
+    const std::optional<Path> lone = rijndael256::variantOf(path).loneBlock;
+    return {path, lone.has_value() && offered(*lone) ? *lone : path};
+}
+
+std::atomic<Active>& activeSlot() noexcept
+{
+    static std::atomic<Active> slot{activeOn(startChoice().path)};
     return slot;
 }
 
@@ -156,14 +169,12 @@ std::string_view whyNotOffered(Path path) noexcept
 
 Path activePath() noexcept
 {
-    return activeSlot().load(std::memory_order_relaxed);
+    return activeSlot().load(std::memory_order_relaxed).path;
 }
 
 Path activePathForOneBlock() noexcept
 {
-    const Path active = activePath();
-    const std::optional<Path> lone = rijndael256::variantOf(active).loneBlock;
-    return lone.has_value() && offered(*lone) ? *lone : active;
+    return activeSlot().load(std::memory_order_relaxed).loneBlock;
 }
 
 bool usePath(Path path) noexcept
@@ -171,7 +182,7 @@ bool usePath(Path path) noexcept
     if (!offered(path)) {
         return false;
     }
-    activeSlot().store(path, std::memory_order_relaxed);
+    activeSlot().store(activeOn(path), std::memory_order_relaxed);
     return true;
 }
 
