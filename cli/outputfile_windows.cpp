@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <optional>
+#include <utility>
 
 namespace zentrax::cli {
 
