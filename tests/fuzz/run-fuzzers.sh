@@ -17,7 +17,7 @@ set -euo pipefail
 seconds="${1:-30}"
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$top/build-fuzz"
-harnesses=(decrypt_from_hex decrypt_data codec_roundtrip framing_roundtrip)
+harnesses=(decrypt_from_hex ciphertext_text decrypt_data codec_roundtrip framing_roundtrip)
 
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
     echo "usage: $0 [seconds-per-harness]" >&2
