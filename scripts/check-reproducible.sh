@@ -20,14 +20,17 @@ trap 'rm -rf "$scratch"' EXIT
 echo "first build: $first"
 "$top/scripts/release.sh" "$first" >/dev/null
 
-# The copy: the files git knows (tracked and new, not ignored) as they are in the checkout, over a
-# clone that shares this repository's objects, so the copy has the same last commit.
+# The copy: the files git knows (tracked and new, not ignored) as they are in the checkout, deleted ones
+# deleted, over a clone that shares this repository's objects, so the copy has the same last commit.
 src="$scratch/other/source-folder"
 second="$scratch/other/artifacts"
 if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git clone --quiet --shared --no-checkout "$top" "$src"
     git -C "$src" checkout --quiet --detach "$(git -C "$top" rev-parse HEAD)"
-    (cd "$top" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) | tar -xmf - -C "$src"
+    (cd "$top" && git ls-files -z --deleted | (cd "$src" && xargs -0 rm -f --))
+    (cd "$top" && git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do if [ -e "$file" ]; then printf '%s\0' "$file"; fi; done |
+        tar --null -T - -cf -) | tar -xmf - -C "$src"
 else
     mkdir -p "$src"
     (cd "$top" && tar --exclude='./build*' --exclude=./release -cf - .) | tar -xmf - -C "$src"
