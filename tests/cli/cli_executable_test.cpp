@@ -1267,6 +1267,50 @@ TEST_F(OutputFile, keepsTheOwnerGroupAndPermissionsOfTheFileItReplaces)
     }
 }
 
+// The data reaches the disk before the new file takes the name, and the name itself after, so after a
+// power loss the name holds either the old file or the whole new one. Seen in the system calls.
+TEST_F(OutputFile, isSyncedBeforeItTakesTheNameAndItsFolderAfter)
+{
+    if (!std::filesystem::exists("/usr/bin/strace")) {
+        GTEST_SKIP() << "strace, which shows the system calls, is not installed";
+    }
+    write("notes.hex", "an older file");
+    const std::string trace =
+        std::filesystem::temp_directory_path() / ("zentrax-cli-trace-" + std::to_string(getpid()));
+    ChildRun run;
+    run.arguments = {"-f", "-y", "-qq", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", trace, Cli,
+                     "encrypt", "-o", path("notes.hex")};
+    run.input = "Hello";
+    run.environment = {passwordVariable("pw")};
+    const ChildResult r = testing::runChild("/usr/bin/strace", run);
+    std::ifstream file(trace);
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(file, line);) {
+        calls.push_back(line.substr(line.find(' ') + 1)); // after the process id
+    }
+    std::filesystem::remove(trace);
+    if (calls.empty()) {
+        GTEST_SKIP() << "this system does not let strace trace the program: " << r.err;
+    }
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(content("notes.hex"), ciphertextFor(u"Hello", u"pw") + "\n");
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.starts_with("rename") && call.find("notes.hex\")") != std::string::npos;
+    });
+    ASSERT_NE(renamed, calls.end()) << ::testing::PrintToString(calls);
+    const auto isSyncOf = [](const std::string& what) {
+        return [what](const std::string& call) {
+            const bool sync = call.starts_with("fsync(") || call.starts_with("fdatasync(");
+            return sync && call.find(what) != std::string::npos;
+        };
+    };
+    const std::filesystem::path folder = std::filesystem::path(path("notes.hex")).parent_path();
+    EXPECT_NE(std::find_if(calls.begin(), renamed, isSyncOf("<" + folder.string() + "/")), renamed)
+        << "the data first: " << ::testing::PrintToString(calls);
+    EXPECT_NE(std::find_if(renamed, calls.end(), isSyncOf("<" + folder.string() + ">")), calls.end())
+        << "the folder after: " << ::testing::PrintToString(calls);
+}
+
 // A member of a file's group may write it, but not give a new file its owner: the output is refused
 // before the input is read, and the file stays its owner's, as it was.
 TEST_F(OutputFile, whoseOwnerCannotBeKeptIsRefusedAndLeftAsItWas)
