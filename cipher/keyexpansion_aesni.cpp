@@ -3,6 +3,7 @@
 // substitutions run on the AES unit, never through a table, so no memory address and no branch depends on
 // a key byte (the branches below depend on nb, nk and the word's position alone).
 #include "keyexpansion.h"
+#include "rijndael256.h"
 #include "wipe.h"
 
 #include <immintrin.h>
@@ -42,8 +43,8 @@ ZENTRAX_KEYS_TARGET inline __m128i substituted(__m128i w, __m128i spread, __m128
     return _mm_aesenclast_si128(_mm_shuffle_epi8(w, spread), key);
 }
 
-ZENTRAX_KEYS_TARGET void expand(const AES::Word* key, int nb, int nk, const AES::Word* roundConstants, AES::Word* enc,
-                                AES::Word* dec) noexcept
+[[gnu::noinline]] ZENTRAX_KEYS_TARGET void expand(const AES::Word* key, int nb, int nk, const AES::Word* roundConstants,
+                                                  AES::Word* enc, AES::Word* dec) noexcept
 {
     const auto columns = static_cast<std::size_t>(nb);
     const auto keyWords = static_cast<std::size_t>(nk);
@@ -97,7 +98,10 @@ ZENTRAX_KEYS_TARGET void expand(const AES::Word* key, int nb, int nk, const AES:
 void expandKeyAesNi(const AES::Word* key, int nb, int nk, const AES::Word* roundConstants, AES::Word* enc,
                     AES::Word* dec) noexcept
 {
+    // As after the rounds: the expansion ran in a call of its own, whose frame (the registers it saved
+    // included) and vector registers are cleared before the key set-up goes on.
     expand(key, nb, nk, roundConstants, enc, dec);
+    burnStack();
     clearVectorRegisters();
 }
 
