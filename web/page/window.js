@@ -180,6 +180,9 @@
     const workerScript = $('zentraxWorker').textContent;
     let worker = null;
     let busy = false;
+    // When the last press ended, its result in the box: a click made before then (waiting while the page
+    // put a large result into the box) is as stale as one made while the worker ran.
+    let pressEnded = 0;
     let pending = null;
     function startWorker() {
         const source = `${core}\n${workerScript}`;
@@ -200,9 +203,6 @@
         txtPassword.readOnly = on;
     }
     function press(op, button) {
-        if (busy) {
-            return;
-        }
         const text = plainText();
         const key = passwordText();
         if (key === '' || text === '') {
@@ -213,7 +213,9 @@
             setBusy(false);
             if (answer.outcome === 'text') {
                 setPlainText(answer.text);
-            } else if (answer.outcome === 'invalidPassword') {
+            }
+            pressEnded = performance.now();
+            if (answer.outcome === 'invalidPassword') {
                 showInvalidPassword(button);
             }
         };
@@ -282,8 +284,8 @@
         [Command2, Command2Click],
     ]);
     for (const [button, handler] of handlers) {
-        button.addEventListener('click', () => {
-            if (!busy) {
+        button.addEventListener('click', (event) => {
+            if (!busy && event.timeStamp >= pressEnded) {
                 handler();
             }
         });

@@ -424,6 +424,38 @@ class PageTest:
             b.js('testClock.advance(20000);')
             assert b.js('return testClock.running();') == 0, f'{name}: every timer stops'
 
+    def test_a_narrow_view_scales_the_window_to_fit_whole(self):
+        b = self.browser
+        b.driver.set_window_size(420, 500)
+        try:
+            b.wait(lambda: b.js('return window.innerWidth;') < 633, 'the view narrows')
+            left, top, width, height = b.rect('frmMain')
+            view = b.js('return [window.innerWidth, window.innerHeight];')
+            assert left >= 0 and left + width <= view[0] + 0.5 and top >= 0 and top + height <= view[1] + 0.5
+            assert abs(width - view[0]) <= 1 and abs(width / height - 633 / 257) < 0.01, (width, height, view)
+        finally:
+            b.driver.set_window_size(800, 500)
+
+    def test_presses_made_while_busy_are_dropped(self):
+        b = self.browser
+        units = 1 << 20  # large enough that the press is still under way at the next clicks
+        self.browser.element('txtPlain').click()
+        b.driver.execute_cdp_cmd('Input.insertText', {'text': 'x' * units})
+        self.type_into('txtPassword', 'pw')
+        # Which button each click reached, and whether the page was busy then: the driver sends each click
+        # once the one before was handled, so a click lands during the worker's run, or after the press.
+        b.js("window.clicks = []; document.addEventListener('click', (event) => window.clicks.push("
+             "[event.target.closest('button, [role]').id, document.body.classList.contains('busy')]), true);")
+        ActionChains(b.driver, duration=0).click(b.element('cmdEncrypt')).click(b.element('Command2')) \
+            .click(b.element('cmdEncrypt')).perform()
+        b.wait(lambda: not b.js("return document.body.classList.contains('busy');"), 'the press ends', timeout=60)
+        clicks = b.js('return window.clicks;')
+        assert clicks[0] == ['cmdEncrypt', False] and clicks[1] == ['Command2', True], clicks
+        assert b.js('return testClock.running();') == 0, 'About, pressed while busy, was not dropped'
+        if clicks[2][1]:
+            padded = (2 * units + 4 + 31) // 32 * 32
+            assert len(b.value('txtPlain')) == 2 * padded, 'EncRypt, pressed while busy, was not dropped'
+
     def test_exit_empties_the_boxes_and_leaves_a_blank_page(self):
         b = self.browser
         self.type_into('txtPlain', 'some text')
