@@ -1,55 +1,58 @@
 // SPDX-License-Identifier: MIT
 #include "webcodec.h"
 
+#include "aes.h"
+#include "ciphertext.h"
+#include "hextext.h"
 #include "modaes.h"
 #include "wipe.h"
 
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// The one result the script reads between a press and its release. The module serves one press at a
-// time (its worker runs the presses one after another), so one slot is enough.
-std::u16string& result() noexcept
-{
-    static std::u16string text;
-    return text;
-}
+using namespace zentrax;
 
-// Notes that the codec asked for its message: the script shows the box, with the page's own dialog.
-class NotingBox final : public zentrax::modAES::MessageBox
+// The one result the script reads between a press and its release: the digits of an encryption or the
+// message of a decryption, never both. The module serves one press at a time (its worker runs the presses
+// one after another), so one slot is enough.
+struct Result
 {
-public:
-    void information(std::u16string_view, std::u16string_view) noexcept override { m_shown = true; }
-    [[nodiscard]] bool shown() const noexcept { return m_shown; }
-
-private:
-    bool m_shown = false;
+    std::string digits;
+    std::u16string message;
 };
 
-ZentraxOutcome keep(std::u16string text) noexcept
+Result& result() noexcept
+{
+    static Result held;
+    return held;
+}
+
+ZentraxOutcome keep(ciphertext::Decrypted decrypted) noexcept
 {
     zentrax_release_result();
-    result() = std::move(text); // a move: no copy of the characters is left behind unwiped
-    return result().empty() ? ZentraxNothing : ZentraxText;
+    if (decrypted.outcome.reason == ciphertext::Reason::Message) {
+        result().message = std::move(decrypted.text); // a move: no copy of the message is left unwiped
+        return ZentraxText;
+    }
+    return ciphertext::isInvalidPassword(decrypted.outcome.reason) ? ZentraxInvalidPassword : ZentraxNothing;
 }
 
 } // namespace
 
 extern "C" {
 
-char16_t* zentrax_buffer(std::size_t units) noexcept
+void* zentrax_buffer(std::size_t size) noexcept
 {
-    return static_cast<char16_t*>(std::malloc(units > 0 ? units * sizeof(char16_t) : 1));
+    return std::malloc(size > 0 ? size : 1);
 }
 
-void zentrax_release_buffer(char16_t* buffer, std::size_t units) noexcept
+void zentrax_release_buffer(void* buffer, std::size_t size) noexcept
 {
     if (buffer != nullptr) {
-        zentrax::secureWipe(buffer, units * sizeof(char16_t));
+        secureWipe(buffer, size);
         std::free(buffer);
     }
 }
@@ -57,32 +60,64 @@ void zentrax_release_buffer(char16_t* buffer, std::size_t units) noexcept
 ZentraxOutcome zentrax_encrypt(const char16_t* text, std::size_t textUnits, const char16_t* password,
                                std::size_t passwordUnits) noexcept
 {
-    return keep(zentrax::modAES::EncryptToHex({text, textUnits}, {password, passwordUnits}));
+    zentrax_release_result();
+    std::string& digits = result().digits;
+    try {
+        const hextext::ImageView image({text, textUnits});
+        digits.reserve(2 * static_cast<std::size_t>(AES::paddedLength(image.bytes().size())));
+        const modAES::Written written =
+            modAES::EncryptImageToHex(image.bytes(), {password, passwordUnits}, [&](std::string_view piece) {
+                digits.append(piece);
+                return true;
+            });
+        if (written == modAES::Written::Done) {
+            return ZentraxText;
+        }
+    } catch (...) { // too long to frame, or memory ran out
+    }
+    zentrax_release_result();
+    return ZentraxNothing;
 }
 
-ZentraxOutcome zentrax_decrypt(const char16_t* text, std::size_t textUnits, const char16_t* password,
+ZentraxOutcome zentrax_decrypt(const char* text, std::size_t textBytes, const char16_t* password,
                                std::size_t passwordUnits) noexcept
 {
-    NotingBox box;
-    const ZentraxOutcome outcome = keep(zentrax::modAES::DecryptFromHex({text, textUnits}, {password, passwordUnits},
-                                                                        box, zentrax::ciphertext::Spaces::Around));
-    return box.shown() ? ZentraxInvalidPassword : outcome;
+    return keep(ciphertext::decrypt(std::string_view(text, textBytes), {password, passwordUnits}));
 }
 
-const char16_t* zentrax_result() noexcept
+const void* zentrax_result() noexcept
 {
-    return result().data();
+    return result().digits.empty() ? static_cast<const void*>(result().message.data()) : result().digits.data();
 }
 
-std::size_t zentrax_result_units() noexcept
+std::size_t zentrax_result_size() noexcept
 {
-    return result().size();
+    return result().digits.size() + result().message.size() * sizeof(char16_t);
+}
+
+bool zentrax_result_is_well_formed() noexcept
+{
+    const std::u16string& units = result().message;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            ++i; // a pair
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void zentrax_release_result() noexcept
 {
-    zentrax::wipeText(result());
-    result().clear();
-    result().shrink_to_fit();
+    // Cleared and shrunk, not only wiped: the next result must not find this one's memory as its own.
+    wipeText(result().message);
+    result().message.clear();
+    result().message.shrink_to_fit();
+    wipeText(result().digits);
+    result().digits.clear();
+    result().digits.shrink_to_fit();
 }
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -118,9 +119,11 @@ TEST(Framing, theBoundsAreTheLongestMessageAndItsWholeBlocks)
         std::size_t total;
         bool ciphertext;
     };
+    // 2^32 where a size holds it, the largest size where it does not (the 32-bit WebAssembly build).
+    const auto beyond32Bits = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{1} << 32, SIZE_MAX));
     for (const Row row : {Row{0, false}, Row{4, false}, Row{31, false}, Row{32, true}, Row{33, false}, Row{64, true},
                           Row{0x7FFFFFC0, true}, Row{0x7FFFFFE0, true}, Row{0x7FFFFFFF, false}, Row{0x80000000, false},
-                          Row{0x100000000, false}}) {
+                          Row{beyond32Bits, false}}) {
         EXPECT_EQ(AES::isCiphertextLength(row.total), row.ciphertext) << row.total << " bytes";
     }
 }

@@ -291,6 +291,10 @@ TEST(CiphertextText, aStreamIsRefusedAsSoonAsItCanNoLongerBeCiphertextText)
 // More digits than the longest ciphertext holds are refused once the first one beyond is read.
 TEST(CiphertextText, aStreamOfTooManyDigitsIsRefusedAtTheFirstBeyond)
 {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "reads 4 GiB of digits, minutes in WebAssembly without vector instructions; the native "
+                    "builds run it";
+#endif
     const std::string block(std::size_t{1} << 22, '0');
     ciphertext::Reader<char> reader;
     std::size_t read = 0;

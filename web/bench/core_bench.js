@@ -14,11 +14,16 @@ const { sampleText, cases, median } = require('./benchtext.js');
 const repetitions = Number(repetitionsText || 7);
 const password = 'sixteen chars pw';
 
-// The code units of text in a buffer of the module, for the timing of the calls alone.
-function place(core, text) {
-    const at = core._zentrax_buffer(text.length);
+// text in a buffer of the module, for the timing of the calls alone: its code units, or one byte a
+// character for ASCII text (ciphertext text, as the page's codec passes it).
+function place(core, text, ascii) {
+    const at = core._zentrax_buffer(ascii ? text.length : 2 * text.length);
     for (let i = 0; i < text.length; ++i) {
-        core.HEAPU16[(at >>> 1) + i] = text.charCodeAt(i);
+        if (ascii) {
+            core.HEAPU8[at + i] = text.charCodeAt(i);
+        } else {
+            core.HEAPU16[(at >>> 1) + i] = text.charCodeAt(i);
+        }
     }
     return at;
 }
@@ -33,13 +38,14 @@ function report(where, op, name, bytes, times) {
 // as the page's worker makes it, the strings copied in and out included.
 createZentraxCore().then((core) => {
     const codec = zentraxCodec(core);
-    const passwordAt = place(core, password);
+    const passwordAt = place(core, password, false);
     for (const { name, units } of cases(['64 KiB', '1 MiB', '16 MiB'])) {
         const text = sampleText(units);
         const ciphertext = codec.encrypt(text, password).text;
         for (const [op, input, expected] of [['encrypt', text, ciphertext], ['decrypt', ciphertext, text]]) {
-            const call = op === 'encrypt' ? core._zentrax_encrypt : core._zentrax_decrypt;
-            const inputAt = place(core, input);
+            const ascii = op === 'decrypt';
+            const call = ascii ? core._zentrax_decrypt : core._zentrax_encrypt;
+            const inputAt = place(core, input, ascii);
             const bare = [];
             const whole = [];
             for (let i = 0; i < repetitions; ++i) {
@@ -54,7 +60,7 @@ createZentraxCore().then((core) => {
                     throw new Error(`${op} of ${name} gave another text`);
                 }
             }
-            core._zentrax_release_buffer(inputAt, input.length);
+            core._zentrax_release_buffer(inputAt, ascii ? input.length : 2 * input.length);
             report('core', op, name, 2 * units, bare);
             report('node', op, name, 2 * units, whole);
         }

@@ -63,6 +63,15 @@ function checks(codec) {
         assert.deepStrictEqual(codec.decrypt(` \r\n${hello.ciphertext}\n\t`, hello.password),
                                { outcome: 'text', text: hello.text });
     }]);
+    // Ciphertext text that is not ASCII goes through the code units instead of the bytes: the same rules.
+    list.push(['Unicode white space around the digits is ignored too', () => {
+        assert.deepStrictEqual(codec.decrypt(`\u3000\u00A0${hello.ciphertext}\u2028\uFEFF`, hello.password),
+                               { outcome: 'text', text: hello.text });
+    }]);
+    list.push(['a character beyond ASCII among the digits shows nothing', () => {
+        assert.deepStrictEqual(codec.decrypt(`${hello.ciphertext.slice(0, 63)}\u0661`, hello.password),
+                               { outcome: 'nothing', text: '' });
+    }]);
     list.push(['lower-case digits read like capitals', () => {
         assert.deepStrictEqual(codec.decrypt(hello.ciphertext.toLowerCase(), hello.password),
                                { outcome: 'text', text: hello.text });
