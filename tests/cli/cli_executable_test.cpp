@@ -1281,12 +1281,13 @@ TEST_F(OutputFile, isSyncedBeforeItTakesTheNameAndItsFolderAfter)
     run.arguments = {"-f", "-y", "-qq", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", trace, Cli,
                      "encrypt", "-o", path("notes.hex")};
     run.input = "Hello";
-    run.environment = {passwordVariable("pw")};
+    // The leak check cannot run under a tracer; these options come before the test's own and win.
+    run.environment = {passwordVariable("pw"), "ASAN_OPTIONS=detect_leaks=0", "LSAN_OPTIONS=detect_leaks=0"};
     const ChildResult r = testing::runChild("/usr/bin/strace", run);
     std::ifstream file(trace);
     std::vector<std::string> calls;
     for (std::string line; std::getline(file, line);) {
-        calls.push_back(line.substr(line.find(' ') + 1)); // after the process id
+        calls.push_back(line.substr(line.find_first_not_of(' ', line.find(' ')))); // after the process id
     }
     std::filesystem::remove(trace);
     if (calls.empty()) {
