@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the release artifacts twice and checks that the two builds are identical, byte for byte. The
-# first build is scripts/release.sh as anyone runs it, into release/. The second builds a copy of the
-# same sources (the checkout's files as they are, in another folder, with fresh file times) under other
-# conditions: another folder, user (nobody, when run as root) and home, a clock over a year ahead
-# (faketime), another time zone, locale, umask and number of parallel jobs. When the builds differ, it
-# names each artifact that differs and shows where inside (diffoscope when it is installed, else a
-# checksum list of the files inside a package), and exits 1.
+# first build is scripts/release.sh as anyone runs it, into release/ (replaced). The second builds a
+# copy of the same sources (the checkout's files as they are, in another folder, with fresh file times)
+# under other conditions: another folder, user (nobody, when run as root) and home, a clock over a year
+# ahead (faketime), another time zone, locale, umask and number of parallel jobs. When the builds
+# differ, it names each artifact that differs and shows where inside (diffoscope when it is installed,
+# else a checksum list of the files inside a package), and exits 1.
 #   scripts/check-reproducible.sh
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -65,7 +65,8 @@ echo "second build: $second (user $user, umask $mask, TZ GMT-14, $locale, -j$job
         faketime -f +34413180 "$src/scripts/release.sh" "$second" >/dev/null
 )
 
-# Within a package, the checksum of every file of its archives, to name the ones that differ.
+# Within a package, the checksum of every file of its archives, to name the ones that differ, and the
+# archives' listings, for their modes, owners and times.
 contents() {
     local deb="$1" dir
     dir="$(mktemp -d -p "$scratch")"

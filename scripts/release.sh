@@ -16,6 +16,11 @@ jobs="${ZENTRAX_JOBS:-$(nproc)}"
 build="$top/build-release"
 build_web="$top/build-release-web"
 
+# Artifacts of a tree with changes are those of no commit: said, so that nobody publishes them as such.
+if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1 && [ -n "$(git -C "$top" status --porcelain)" ]; then
+    echo "note: the checkout has changes that are not committed; these artifacts are not those of a commit" >&2
+fi
+
 rm -rf "$build" "$build_web" "$out"
 mkdir -p "$out"
 
