@@ -263,6 +263,8 @@ template <typename Unit>
 Outcome decryptText(std::basic_string_view<Unit> text, std::u16string_view password, Spaces spaces,
                     std::u16string& message)
 {
+    // Called once a pair did not read: it holds a refused character, which the reader of the whole text
+    // finds and names.
     const auto refused = [&] { return check(text, spaces).value_or(Outcome{Reason::NotADigit, 0}); };
     if (spaces == Spaces::Anywhere) {
         // The digits' count, and whether they are all there is, are known only from reading them all.
