@@ -126,6 +126,14 @@ bool OutputFile::Platform::takeOpened(int opened, const std::string& path)
         fd = stream;
         return true;
     }
+    FileStatus input{};
+    if (!S_ISREG(file.st_mode) && fstat(STDIN_FILENO, &input) == 0 && sameFile(input, file)) {
+        // Standard input's pipe or device: the input would never end while the program holds it open
+        // for writing. (A regular file is read whole before it is replaced, as > would not allow.)
+        close(opened);
+        error = u"it is standard input, which is read first"_s;
+        return false;
+    }
     if (!S_ISREG(file.st_mode)) {
         fd = opened;
         ownsFd = true;

@@ -1154,6 +1154,8 @@ TEST_F(OutputFile, thatCannotBeUsedIsRefusedBeforeThePasswordIsSought)
         {"a folder that does not exist", path("missing/notes.hex"), "No such file or directory"},
         {"a folder", path(""), "Is a directory"},
         {"a loop of symbolic links", path("loop"), "Too many levels of symbolic links"},
+        // Held open for writing, the pipe would never end.
+        {"the pipe standard input is read from", "/dev/stdin", "it is standard input, which is read first"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
