@@ -228,13 +228,11 @@ class PageTest:
         self.browser.wait(lambda: self.browser.active() == 'txtPlain', 'the text box has the focus at start')
 
     def press(self, name, expect_text=None, what=''):
-        before = self.browser.value('txtPlain')
         self.browser.element(name).click()
         self.browser.wait(lambda: not self.browser.js("return document.body.classList.contains('busy');"),
                           f'{name} finishes')
         if expect_text is not None:
             self.browser.wait(lambda: self.browser.value('txtPlain') == expect_text, what or f'{name} gives the text')
-        return before
 
     def type_into(self, name, *keys):
         self.browser.element(name).click()
@@ -321,6 +319,29 @@ class PageTest:
         self.press('cmdEncrypt', ciphertext, 'EncRypt gives the known ciphertext, line breaks as CR LF')
         self.press('cmdDecrypt', '\n'.join(lines), 'DecRypt gives the typed text back')
         assert self.browser.value('txtPassword') == password
+
+    def test_a_decrypted_texts_every_code_unit_shows_and_reads_back(self):
+        b = self.browser
+        # NUL, a lone surrogate, a tab, lone CR and LF, CR LF, U+2028, U+2029, and a stand-in character itself.
+        units = [0x61, 0x0, 0x62, 0xD800, 0x9, 0xD, 0x63, 0xA, 0xD, 0xA, 0x2028, 0x2029, 0x2190, 0x64]
+        shown = [0x61, 0x0, 0x62, 0xD800, 0x9, 0x2190, 0x63, 0x2193, 0xA, 0x21B5, 0xB6, 0x2190, 0x64]
+        # The ciphertext, from the page's own engine and codec in a worker of the test's making.
+        ciphertext = b.driver.execute_async_script('''
+            const [units, done] = arguments;
+            const source = document.getElementById('zentraxCore').textContent + `
+                const ready = createZentraxCore();
+                self.onmessage = (event) => ready.then((core) => self.postMessage(
+                    zentraxCodec(core).encrypt(String.fromCharCode(...event.data), 'pw').text));`;
+            const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+            worker.onmessage = (event) => { worker.terminate(); done(event.data); };
+            worker.postMessage(units);''', units)
+        assert len(ciphertext) == 64, ciphertext
+        self.type_into('txtPlain', ciphertext)
+        self.type_into('txtPassword', 'pw')
+        self.press('cmdDecrypt')
+        same = 'return document.getElementById("txtPlain").value === String.fromCharCode(...arguments[0]);'
+        assert b.js(same, shown), 'the box shows the stand-ins, and NUL and the lone surrogate as they are'
+        self.press('cmdEncrypt', ciphertext, 'the box reads back every code unit it was given')
 
     def test_a_wrong_password_shows_the_box_until_ok(self):
         b = self.browser
