@@ -610,6 +610,8 @@ TEST_P(PasswordFiles, giveTheirFirstLineWithoutTheLineBreak)
 // The non-ASCII row of the codec vectors: "Grüße, мир! 你好" under "pässwörd".
 const std::string NonAsciiText = "Gr\xC3\xBC\xC3\x9F"
                                  "e, \xD0\xBC\xD0\xB8\xD1\x80! \xE4\xBD\xA0\xE5\xA5\xBD";
+const std::string NonAsciiCiphertext =
+    testing::knownCiphertext(u"Gr\u00FC\u00DFe, \u043C\u0438\u0440! \u4F60\u597D", u"p\u00E4ssw\u00F6rd");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PasswordFiles,
@@ -623,7 +625,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "p\xC3\xA4ssw\xC3\xB6rd\n",
                                    {},
                                    NonAsciiText,
-                                   "53BBF0AD66304EA020FA56B3F37B8378C1FCD3687544C1929EC5F2F8C3362ED1"},
+                                   NonAsciiCiphertext},
                       // As the editors of Windows save it, the password typed into the window's box.
                       PasswordFile{"a UTF-8 byte-order mark first", "\xEF\xBB\xBFsecret\r\n", {}, "Hello",
                                    HelloCiphertext},
@@ -635,7 +637,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    HelloCiphertext},
                       PasswordFile{"UTF-16LE beyond ASCII", "\xFF\xFE" + utf16leOf(u"p\u00E4ssw\u00F6rd\n"), {},
                                    NonAsciiText,
-                                   "53BBF0AD66304EA020FA56B3F37B8378C1FCD3687544C1929EC5F2F8C3362ED1"},
+                                   NonAsciiCiphertext},
                       // U+010A is 0A 01 in UTF-16LE and U+0D00 is 0D 00 in UTF-16BE: neither is a line break.
                       PasswordFile{"UTF-16LE with a line feed byte in a unit", "\xFF\xFE" + utf16leOf(u"\u010Asecret"),
                                    {}, "Hello", ciphertextFor(u"Hello", u"\u010Asecret")},
@@ -724,8 +726,7 @@ TEST(PasswordFileLine, isBoundedAtOneMebibyte)
 
 TEST(PasswordVariable, givesThePasswordInUtf8)
 {
-    const ChildResult r = runCli({"decrypt"}, "53BBF0AD66304EA020FA56B3F37B8378C1FCD3687544C1929EC5F2F8C3362ED1",
-                                 {passwordVariable("p\xC3\xA4ssw\xC3\xB6rd")});
+    const ChildResult r = runCli({"decrypt"}, NonAsciiCiphertext, {passwordVariable("p\xC3\xA4ssw\xC3\xB6rd")});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, NonAsciiText);
 }
