@@ -40,7 +40,7 @@ __attribute__((noinline)) void clearStackBelow()
 // Copies the StackDepth bytes below its own frame to out, which must not be on the stack. Not inlined
 // and not instrumented, with nothing of its own below its frame pointer, so what it copies is what the
 // call before it left there.
-__attribute__((noinline, no_sanitize_address, no_sanitize_undefined)) void readStackBelow(Byte* out)
+__attribute__((noinline, no_sanitize("address", "undefined"))) void readStackBelow(Byte* out)
 {
     const auto* bottom = static_cast<const volatile Byte*>(__builtin_frame_address(0)) - StackDepth;
     for (std::size_t i = 0; i < StackDepth; ++i) {
