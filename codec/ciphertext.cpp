@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <type_traits>
 
 namespace zentrax::ciphertext {
@@ -369,7 +370,8 @@ template <typename Unit> void Reader<Unit>::takeDigits(std::size_t count, std::s
     if (m_digits <= MaxDigits && count > MaxDigits - m_digits) {
         m_tooLongAt = at + (MaxDigits - m_digits);
     }
-    m_digits += count;
+    // Saturated where a size has 32 bits: a stream may bring more digits than it counts, and stays refused.
+    m_digits += std::min(count, SIZE_MAX - m_digits);
 }
 
 template <typename Unit> void Reader<Unit>::take(char32_t c, std::size_t at) noexcept
