@@ -32,7 +32,7 @@ ByteArray randomBytes(std::mt19937& random, std::size_t size)
     return bytes;
 }
 
-// Block counts on both sides of every group the variants form (eight, four, two and one blocks in
+// Block counts on both sides of every group the variants form (eight, two and one blocks in
 // flight), a few random ones, and the largest the differential test goes to.
 std::vector<std::size_t> blockCounts(std::mt19937& random)
 {

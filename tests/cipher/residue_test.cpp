@@ -5,6 +5,7 @@
 #include "aes.h"
 #include "aesprobe.h"
 #include "enginepaths.h"
+#include "processor.h"
 #include "rijndael256.h"
 #include "wipe.h"
 
@@ -48,8 +49,8 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void readStackBel
     }
 }
 
-// The 16 vector registers' low 128 bits (all a processor without AVX has), written to out.
-__attribute__((noinline)) void readVectorRegisters([[maybe_unused]] Byte* out)
+// The 16 vector registers' low 128 bits (all a processor without AVX has), written to out[0..255].
+__attribute__((noinline)) void readNarrowRegisters([[maybe_unused]] Byte* out)
 {
 #if defined(ZENTRAX_X86_64)
     __asm__ volatile("movdqu %%xmm0, 0(%0)\n\tmovdqu %%xmm1, 16(%0)\n\tmovdqu %%xmm2, 32(%0)\n\t"
@@ -62,6 +63,36 @@ __attribute__((noinline)) void readVectorRegisters([[maybe_unused]] Byte* out)
                      : "r"(out)
                      : "memory");
 #endif
+}
+
+#if defined(ZENTRAX_X86_64)
+// The 16 registers' whole 256 bits, on a processor with AVX, written to out[0..511]: the upper halves
+// hold the second block of each pair on the vaes path.
+__attribute__((noinline, target("avx"))) void readWideRegisters(Byte* out)
+{
+    __asm__ volatile("vmovdqu %%ymm0, 0(%0)\n\tvmovdqu %%ymm1, 32(%0)\n\tvmovdqu %%ymm2, 64(%0)\n\t"
+                     "vmovdqu %%ymm3, 96(%0)\n\tvmovdqu %%ymm4, 128(%0)\n\tvmovdqu %%ymm5, 160(%0)\n\t"
+                     "vmovdqu %%ymm6, 192(%0)\n\tvmovdqu %%ymm7, 224(%0)\n\tvmovdqu %%ymm8, 256(%0)\n\t"
+                     "vmovdqu %%ymm9, 288(%0)\n\tvmovdqu %%ymm10, 320(%0)\n\tvmovdqu %%ymm11, 352(%0)\n\t"
+                     "vmovdqu %%ymm12, 384(%0)\n\tvmovdqu %%ymm13, 416(%0)\n\tvmovdqu %%ymm14, 448(%0)\n\t"
+                     "vmovdqu %%ymm15, 480(%0)"
+                     :
+                     : "r"(out)
+                     : "memory");
+}
+#endif
+
+// The vector registers as the call before left them, written to out (512 bytes): whole where the
+// processor has AVX (wide), else their low halves.
+void readVectorRegisters(bool wide, Byte* out)
+{
+#if defined(ZENTRAX_X86_64)
+    if (wide) {
+        return readWideRegisters(out);
+    }
+#endif
+    static_cast<void>(wide);
+    readNarrowRegisters(out);
 }
 
 // The rounds of one 256-bit block from their definition, keeping every 16-byte value a hardware path
@@ -197,7 +228,7 @@ class LeavesNothingBehind : public testing::EachEnginePath
 {
 protected:
     // A message of 20 blocks once framed: the first and last framed apart, 18 in between, so every
-    // group size of the variants runs (eight, four, two and one blocks).
+    // group size of the variants runs (eight, two and one blocks).
     static constexpr std::size_t MessageBytes = 20 * 32 - 4;
 
     void SetUp() override
@@ -238,7 +269,9 @@ protected:
     ByteArray password = ByteArray::zeroed(32);
     ByteArray message = ByteArray::zeroed(MessageBytes);
     std::vector<Byte> stack = std::vector<Byte>(StackDepth);
-    std::vector<Byte> registers = std::vector<Byte>(256);
+    std::vector<Byte> registers = std::vector<Byte>(512);
+    // Read before the call under test: asking afterwards could itself use the registers.
+    bool wideRegisters = processor::reported().avx2;
 };
 
 TEST_P(LeavesNothingBehind, noRoundKeyOrStateAfterEncryptData)
@@ -246,7 +279,7 @@ TEST_P(LeavesNothingBehind, noRoundKeyOrStateAfterEncryptData)
     clearStackBelow();
     clearVectorRegisters(); // what the register reader finds is then the call's (every test uses one key)
     const ByteArray ciphertext = aes.EncryptData(message, password);
-    readVectorRegisters(registers.data());
+    readVectorRegisters(wideRegisters, registers.data());
     readStackBelow(stack.data());
 
     ASSERT_EQ(ciphertext.size(), MessageBytes + 4);
@@ -261,7 +294,7 @@ TEST_P(LeavesNothingBehind, noRoundKeyOrStateAfterDecryptData)
     clearStackBelow();
     clearVectorRegisters(); // what the register reader finds is then the call's (every test uses one key)
     const ByteArray decrypted = aes.DecryptData(ciphertext, password);
-    readVectorRegisters(registers.data());
+    readVectorRegisters(wideRegisters, registers.data());
     readStackBelow(stack.data());
 
     ASSERT_EQ(decrypted, message);
