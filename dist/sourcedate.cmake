@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# The one time a package of the sources may hold, so that the same commit gives the same package
-# whenever and wherever it is built:
+# The time of every file and archive member in a package of the sources, one time, so that the same
+# commit gives the same package whenever and wherever it is built:
 #   zentrax_source_date_epoch(<source tree> <changelog> <result variable>)
 # sets the variable to seconds since 1970 (UTC), by these rules, first match:
 #   1. SOURCE_DATE_EPOCH as the environment gives it (not a number of seconds: a fatal error);
