@@ -5,6 +5,8 @@
 #include "aesprobe.h"
 #include "engine.h"
 #include "enginepaths.h"
+#include "hexkernels.h"
+#include "processor.h"
 #include "rijndael256.h"
 #include "testdata.h"
 
@@ -205,6 +207,20 @@ TEST(EnginePath, aLoneBlockRunsOnAesNiWhereVaesIsActive)
             EXPECT_EQ(engine::activePathForOneBlock(), row.loneBlock) << engine::pathName(row.active);
         }
     }
+}
+
+// ZENTRAX_ENGINE=table runs the program as on a processor without vector instructions: the digit loops
+// too, while the tests may still switch to every path the processor has. The forced runs show both sides.
+TEST(EnginePath, theTablePathForcedKeepsTheDigitLoopsPortable)
+{
+    const char* forced = std::getenv("ZENTRAX_ENGINE");
+    const bool tables = forced != nullptr && std::string_view(forced) == "table";
+    const processor::Features& reported = processor::reported();
+    EXPECT_EQ(processor::chosen().aesni, reported.aesni && !tables);
+    EXPECT_EQ(processor::chosen().avx2, reported.avx2 && !tables);
+    EXPECT_EQ(processor::chosen().vaes, reported.vaes && !tables);
+    EXPECT_STREQ(hexkernels::chosen().name, reported.avx2 && !tables ? "avx2" : "portable");
+    EXPECT_EQ(engine::offered(engine::Path::Vaes), reported.vaes && !engine::failedStartCheck(engine::Path::Vaes));
 }
 
 TEST(EnginePath, everyPathTheProcessorHasPassesTheStartUpCheck)
