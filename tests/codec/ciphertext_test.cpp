@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -70,12 +71,13 @@ std::string ascii(std::u16string_view digits)
 
 TEST(CiphertextText, whiteSpaceIsUnicodesWhiteSpaceAndTheByteOrderMark)
 {
-    for (const char32_t c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2007, 0x200A, 0x2028,
-                             0x2029, 0x202F, 0x205F, 0x3000, 0xFEFF}) {
+    using Characters = std::initializer_list<char32_t>;
+    for (const char32_t c : Characters{0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2007, 0x200A,
+                                       0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0xFEFF}) {
         EXPECT_TRUE(ciphertext::isWhiteSpace(c)) << std::hex << static_cast<unsigned>(c);
     }
     // Near misses: controls that are no white space, zero-width characters, the old Mongolian vowel separator.
-    for (const char32_t c :
+    for (const char32_t c : Characters
          {0x00,   0x08,   0x0E,   0x1C,   0x1F,   0x21,   0x84,   0x86,   0x9F,   0xA1,   0x180E, 0x1FFF,
           0x200B, 0x200C, 0x2027, 0x202A, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFE, 0xFF10, 0xFFFE}) {
         EXPECT_FALSE(ciphertext::isWhiteSpace(c)) << std::hex << static_cast<unsigned>(c);

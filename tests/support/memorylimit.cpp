@@ -28,7 +28,8 @@ std::size_t addressSpaceInUse()
     if (length <= 0) {
         return 0;
     }
-    return std::strtoull(buffer, nullptr, 10) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto pages = static_cast<std::size_t>(std::strtoull(buffer, nullptr, 10));
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 } // namespace

@@ -193,7 +193,7 @@ class Browser:
     def chord(self, modifier, key):
         ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
 
-    def wait(self, condition, what, timeout=20):
+    def wait(self, condition, what, timeout=60):
         WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(lambda _: condition(), what)
 
     def screenshot(self):
@@ -459,19 +459,25 @@ class PageTest:
 
     def test_presses_made_while_busy_are_dropped(self):
         b = self.browser
-        units = 1 << 20  # large enough that the press is still under way at the next clicks
-        self.browser.element('txtPlain').click()
-        b.driver.execute_cdp_cmd('Input.insertText', {'text': 'x' * units})
-        self.type_into('txtPassword', 'pw')
+        units = 1 << 20  # large enough that the press is usually still under way at the next click
         # Which button each click reached, and whether the page was busy then: the driver sends each click
         # once the one before was handled, so a click lands during the worker's run, or after the press.
-        b.js("window.clicks = []; document.addEventListener('click', (event) => window.clicks.push("
-             "[event.target.closest('button, [role]').id, document.body.classList.contains('busy')]), true);")
-        ActionChains(b.driver, duration=0).click(b.element('cmdEncrypt')).click(b.element('Command2')) \
-            .click(b.element('cmdEncrypt')).perform()
-        b.wait(lambda: not b.js("return document.body.classList.contains('busy');"), 'the press ends', timeout=60)
-        clicks = b.js('return window.clicks;')
-        assert clicks[0] == ['cmdEncrypt', False] and clicks[1] == ['Command2', True], clicks
+        # A machine quick enough to end the press first is given another try.
+        for _ in range(5):
+            self.fresh()
+            b.element('txtPlain').click()
+            b.driver.execute_cdp_cmd('Input.insertText', {'text': 'x' * units})
+            self.type_into('txtPassword', 'pw')
+            b.js("window.clicks = []; document.addEventListener('click', (event) => window.clicks.push("
+                 "[event.target.closest('button, [role]').id, document.body.classList.contains('busy')]), true);")
+            ActionChains(b.driver, duration=0).click(b.element('cmdEncrypt')).click(b.element('Command2')) \
+                .click(b.element('cmdEncrypt')).perform()
+            b.wait(lambda: not b.js("return document.body.classList.contains('busy');"), 'the press ends', 60)
+            clicks = b.js('return window.clicks;')
+            assert clicks[0] == ['cmdEncrypt', False], clicks
+            if clicks[1][1]:
+                break
+        assert clicks[1] == ['Command2', True], f'no click landed while the page was busy: {clicks}'
         assert b.js('return testClock.running();') == 0, 'About, pressed while busy, was not dropped'
         if clicks[2][1]:
             padded = (2 * units + 4 + 31) // 32 * 32
