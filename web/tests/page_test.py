@@ -250,8 +250,24 @@ class PageTest:
         assert (width, height) == (633, 257), (width, height)
         view = b.js('return [window.innerWidth, window.innerHeight];')
         assert abs(left - (view[0] - 633) / 2) <= 1 and abs(top - (view[1] - 257) / 2) <= 1, (left, top, view)
-        colour = b.js("return getComputedStyle(document.getElementById('frmMain')).backgroundColor;")
-        assert colour == 'rgb(0, 0, 0)', colour
+        # [control, CSS property, value]: the colours of the window's controls, the text box's scroll bar
+        # and wrapping, the captions.
+        looks = [
+            ('frmMain', 'backgroundColor', 'rgb(0, 0, 0)'),
+            ('txtPlain', 'backgroundColor', 'rgb(0, 0, 0)'),
+            ('txtPlain', 'color', 'rgb(192, 192, 192)'),
+            ('txtPlain', 'overflowY', 'scroll'),
+            ('txtPlain', 'overflowX', 'hidden'),
+            ('txtPlain', 'overflowWrap', 'anywhere'),
+            ('Label1', 'color', 'rgb(255, 0, 0)'),
+            ('Label1', 'backgroundColor', 'rgba(0, 0, 0, 0)'),
+            ('chkHide', 'color', 'rgb(255, 0, 0)'),
+            ('chkHide', 'backgroundColor', 'rgb(0, 0, 0)'),
+        ]
+        for name, prop, expected in looks:
+            found = b.js('return getComputedStyle(document.getElementById(arguments[0]))[arguments[1]];', name, prop)
+            assert found == expected, f'{name} {prop} is {found}, not {expected}'
+        assert b.element('Label1').text == 'Password:' and b.element('chkHide').text == 'M4sk P4ssw0rd'
 
     def test_asks_for_nothing_outside_the_file(self):
         b = self.browser
