@@ -119,12 +119,16 @@ const Choice& startChoice()
     return choice;
 }
 
-// The active path and the one a lone block takes while it is active, set together.
-struct Active
+// The active path and the one a lone block takes while it is active, set together. Aligned to its
+// whole size, so the atomic slot below is one lock-free word on every compiler (clang otherwise calls
+// libatomic for an 8-byte object of 4-byte alignment).
+struct alignas(2 * sizeof(Path)) Active
 {
     Path path;
     Path loneBlock;
 };
+
+static_assert(std::atomic<Active>::is_always_lock_free);
 
 Active activeOn(Path path) noexcept
 {
