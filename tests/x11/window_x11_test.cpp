@@ -70,7 +70,9 @@ protected:
         window->show();
         id = window->winId();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_TRUE(waitUntil([&] { return x11::focusedWindow() == id; })) << "the window never had the focus";
+        // The X server gives the focus first; Qt learns of it from an event of its own, a moment later.
+        ASSERT_TRUE(waitUntil([&] { return x11::focusedWindow() == id && window->isActiveWindow(); }))
+            << "the window never had the focus";
     }
 
     template <typename T> T* child(const char* name) const { return window->findChild<T*>(QString::fromLatin1(name)); }
@@ -142,7 +144,8 @@ TEST_F(WindowUnderX, qtKnowsWhereTheWindowIsSoItsContextMenuOpensOverTheTextBox)
     ASSERT_TRUE(shown);
     EXPECT_EQ(window->geometry().topLeft(), shown->topLeft())
         << "Qt has " << window->x() << "," << window->y() << ", the X server " << shown->x() << "," << shown->y();
-    ASSERT_EQ(QApplication::focusWidget(), child<QWidget>("txtPlain"));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == child<QWidget>("txtPlain"); }))
+        << "the text box never had the focus";
     ASSERT_TRUE(x11::key(QStringLiteral("Menu")));
     QMenu* menu = nullptr;
     ASSERT_TRUE(waitUntil([&] {
