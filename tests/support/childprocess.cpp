@@ -94,6 +94,13 @@ extern "C" void takeTerminalBack(int)
     sigaction(TakeTerminal, &action, nullptr); // the job's execve resets it
     termios shellSettings{};
     tcgetattr(terminal, &shellSettings);
+    // TakeTerminal waits while the shell hands the terminal to the job (the job may show its prompt
+    // before the shell gets there), so the handing over never undoes a taking back.
+    sigset_t takeTerminal{};
+    sigemptyset(&takeTerminal);
+    sigaddset(&takeTerminal, TakeTerminal);
+    sigset_t unblocked{};
+    sigprocmask(SIG_BLOCK, &takeTerminal, &unblocked);
     const pid_t job = fork();
     if (job < 0) {
         _exit(126);
@@ -103,11 +110,13 @@ extern "C" void takeTerminalBack(int)
         setpgid(0, 0);
         tcsetpgrp(terminal, getpid());
         sigaction(SIGTTOU, &action, nullptr);
+        sigprocmask(SIG_SETMASK, &unblocked, nullptr);
         execve(program, argv, envp);
         _exit(127);
     }
     setpgid(job, job); // both sides, so neither runs ahead of the other
     tcsetpgrp(terminal, job);
+    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
     for (;;) {
         int status = 0;
         const pid_t waited = waitpid(job, &status, WUNTRACED);
@@ -123,9 +132,11 @@ extern "C" void takeTerminalBack(int)
             if (write(report, &echo, 1) != 1) {
                 _exit(126);
             }
+            sigprocmask(SIG_BLOCK, &takeTerminal, nullptr);
             tcsetpgrp(terminal, getpgrp());
             tcsetattr(terminal, TCSADRAIN, &shellSettings);
             tcsetpgrp(terminal, job);
+            sigprocmask(SIG_SETMASK, &unblocked, nullptr);
             kill(-job, SIGCONT);
             continue;
         }
@@ -326,11 +337,37 @@ private:
     bool m_held;
 };
 
+// Whether process is asleep ('S' in /proc/PID/stat, which any user may read). Once the prompt is
+// shown, the only place the program sleeps is its read of the terminal.
+bool isAsleep(pid_t process)
+{
+    const int fd = open(("/proc/" + std::to_string(process) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    std::string stat;
+    while (drain(fd, stat)) {
+    }
+    close(fd);
+    // "PID (NAME) STATE ...": the name may hold blanks and parentheses, so the state follows the last ')'.
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'S';
+}
+
 // Makes the stand-in shell (pid) take the terminal back from the job, and waits until it has; gives the
-// job's process group.
+// job's process group. Waits first until the job is in its read of the terminal: taken away between the
+// prompt and the read, the terminal would make the read stop the job (SIGTTIN), and the shell would hand
+// the terminal back at once.
 pid_t moveJobToBackground(pid_t pid, const Terminal& terminal)
 {
     const pid_t job = tcgetpgrp(terminal.master.get());
+    const auto asleep = std::chrono::steady_clock::now() + Timeout;
+    while (job > 0 && !isAsleep(job)) {
+        if (std::chrono::steady_clock::now() > asleep) {
+            throw std::runtime_error("the job never waited for its input");
+        }
+        usleep(1000);
+    }
     if (job < 0 || kill(pid, TakeTerminal) != 0) {
         throw std::runtime_error("cannot ask the stand-in shell to take the terminal");
     }
