@@ -53,6 +53,7 @@ if [ -n "$need" ]; then
 fi
 for pkg in $want; do
     if apt-cache show "$pkg" >/dev/null 2>&1; then
-        as_root apt-get install -y -qq --no-install-recommends "$pkg" || echo "note: optional package $pkg not installed"
+        as_root apt-get install -y -qq --no-install-recommends "$pkg" ||
+            echo "note: optional package $pkg not installed"
     fi
 done

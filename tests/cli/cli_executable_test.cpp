@@ -246,8 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         SurroundedDigits{"after a UTF-8 byte-order mark", "\xEF\xBB\xBF" + HelloCiphertext + "\r\n"},
         SurroundedDigits{"UTF-16LE after its mark", "\xFF\xFE" + utf16leOf(asUnits(HelloCiphertext + "\r\n"))},
         SurroundedDigits{"UTF-16BE after its mark", "\xFE\xFF" + utf16beOf(asUnits(HelloCiphertext))},
-        SurroundedDigits{"UTF-16LE with Unicode white space before the digits", "\xFF\xFE" + utf16leOf(u"\uFEFF \u3000") +
-                                                                                 utf16leOf(asUnits(HelloCiphertext))},
+        SurroundedDigits{"UTF-16LE with Unicode white space before the digits",
+                         "\xFF\xFE" + utf16leOf(u"\uFEFF \u3000") + utf16leOf(asUnits(HelloCiphertext))},
         // White space is Unicode's around the digits: a no-break space, U+3000, a byte-order mark.
         SurroundedDigits{"Unicode white space around", "\xC2\xA0\xE3\x80\x80" + HelloCiphertext +
                                                            "\xEF\xBB\xBF\xE2\x80\xA8\n"}));
@@ -388,7 +388,8 @@ TEST(Wrap, writesTheDigitsInLinesOfTheColumnsGiven)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.columns);
-        const ChildResult r = runCli({"encrypt", "--wrap", row.columns}, std::string(20, 'a'), {passwordVariable("pw")});
+        const ChildResult r =
+            runCli({"encrypt", "--wrap", row.columns}, std::string(20, 'a'), {passwordVariable("pw")});
         EXPECT_EQ(r.exitStatus, 0) << r.err;
         EXPECT_EQ(r.out, row.out);
     }

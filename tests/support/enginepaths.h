@@ -43,7 +43,8 @@ private:
 #define ZENTRAX_SKIP_UNLESS_OFFERED(path)                                                                              \
     do {                                                                                                               \
         if (!::zentrax::engine::offered(path)) {                                                                       \
-            GTEST_SKIP() << "path " << ::zentrax::engine::pathName(path) << ": " << ::zentrax::engine::whyNotOffered(path);  \
+            GTEST_SKIP() << "path " << ::zentrax::engine::pathName(path) << ": "                                       \
+                         << ::zentrax::engine::whyNotOffered(path);                                                    \
         }                                                                                                              \
     } while (false)
 
