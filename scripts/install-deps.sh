@@ -4,8 +4,10 @@
 # run as root.
 #   install-deps.sh window    what building and starting the window needs, and nothing more
 #   install-deps.sh [all]     that and everything the tests, the benchmarks and the browser edition need
-# Optional packages (the fuzzing compiler) are installed when the distribution has them and skipped
-# otherwise.
+# Optional packages are installed when the distribution has them and skipped otherwise: the fuzzing
+# compiler, Debian's Chromium and its driver (Ubuntu ships Chromium as a snap, which a container cannot
+# run), and dbus-daemon (Ubuntu before 23.04 has it in the dbus package). The tests that need them skip,
+# saying why, where they are missing.
 set -euo pipefail
 
 task="${1:-all}"
@@ -19,10 +21,10 @@ window=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-dejav
 # that two builds of the release artifacts, under another clock and locale, are identical, and show where
 # they are not. strace shows a test the system calls by which zentrax-cli syncs a file it replaces.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev desktop-file-utils appstream man-db lintian dpkg-dev strace
-       xvfb openbox xdotool x11-utils xclip dbus-daemon at-spi2-core python3-pyatspi
-       emscripten chromium chromium-driver python3-selenium
+       xvfb openbox xdotool x11-utils xclip at-spi2-core python3-pyatspi
+       emscripten python3-selenium
        faketime locales diffoscope-minimal)
-optional=(clang libclang-rt-dev)
+optional=(clang libclang-rt-dev chromium chromium-driver dbus-daemon)
 
 case "$task" in
     window) required=("${window[@]}"); optional=() ;;
