@@ -30,6 +30,9 @@ function(zentrax_source_date_epoch source changelog result)
                     set(${result} "${epoch}" PARENT_SCOPE)
                     return()
                 endif()
+                # A checkout whose history cannot be read (its objects out of reach) would otherwise
+                # take the changelog's date quietly and give another package than its commit does.
+                message(FATAL_ERROR "no date for the package: git cannot read the last commit of ${source}")
             endif()
         endif()
     endif()

@@ -21,11 +21,13 @@ echo "first build: $first"
 "$top/scripts/release.sh" "$first" >/dev/null
 
 # The copy: the files git knows (tracked and new, not ignored) as they are in the checkout, deleted ones
-# deleted, over a clone that shares this repository's objects, so the copy has the same last commit.
+# deleted, over a clone of this repository, so the copy has the same last commit. The clone copies the
+# objects rather than sharing or linking them: the second build's user may not be able to enter this
+# checkout's folder, and changing the copy's owner must not change the checkout's own files.
 src="$scratch/other/source-folder"
 second="$scratch/other/artifacts"
 if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git clone --quiet --shared --no-checkout "$top" "$src"
+    git clone --quiet --no-hardlinks --no-checkout "$top" "$src"
     git -C "$src" checkout --quiet --detach "$(git -C "$top" rev-parse HEAD)"
     (cd "$top" && git ls-files -z --deleted | (cd "$src" && xargs -0 rm -f --))
     (cd "$top" && git ls-files -z --cached --others --exclude-standard |
