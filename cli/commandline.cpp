@@ -6,6 +6,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <utility>
 
 namespace zentrax::cli {
@@ -212,10 +213,13 @@ std::optional<QString> readCommandOptions(const QCommandLineParser& parser, cons
         return withTryHelp(u"--wrap is for encrypt only; decrypt --ignore-space reads wrapped digits"_s);
     }
     const QString value = parser.value(known.wrap);
+    // A count of digits, written in ASCII decimal digits only: no sign, no blanks (which toLongLong would
+    // trim), no other script's digits.
+    const bool allDigits =
+        !value.isEmpty() && std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     bool isCount = false;
-    options.wrap = value.toLongLong(&isCount);
-    // A count of digits, written in decimal digits only (no sign, no blanks).
-    if (!isCount || options.wrap < 0 || value.isEmpty() || !value.front().isDigit()) {
+    options.wrap = allDigits ? value.toLongLong(&isCount) : -1;
+    if (!isCount || options.wrap < 0) {
         return withTryHelp(u"--wrap takes a number of digits a line, 0 for one line, not '%1'"_s.arg(value));
     }
     return std::nullopt;

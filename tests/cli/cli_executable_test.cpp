@@ -493,6 +493,9 @@ std::vector<Refusal> refusals()
             "--ignore-space is for decrypt only"},
         {"--wrap without a count", {"encrypt", "--wrap", "-1"}, "Hello", {Secret}, 2, "--wrap takes a number"},
         {"--wrap with a word", {"encrypt", "--wrap", "wide"}, "Hello", {Secret}, 2, "not 'wide'"},
+        {"--wrap with a blank after the count", {"encrypt", "--wrap", "12 "}, "Hello", {Secret}, 2, "not '12 '"},
+        {"--wrap with a blank before the count", {"encrypt", "--wrap", " 12"}, "Hello", {Secret}, 2, "not ' 12'"},
+        {"--wrap with a plus sign", {"encrypt", "--wrap", "+12"}, "Hello", {Secret}, 2, "not '+12'"},
         {"--password-file without a file", {"encrypt", "--password-file"}, "Hello", {Secret}, 2, "Missing value"},
         // empty input
         {"nothing to encrypt", {"encrypt"}, "", {Secret}, 2, "standard input is empty"},
