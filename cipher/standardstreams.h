@@ -10,14 +10,20 @@
 
 namespace zentrax::standardstreams {
 
-// Opens /dev/null onto each of the descriptors 0, 1 and 2 that is closed, and remembers which were.
+// Puts a stand-in file onto each of the descriptors 0, 1 and 2 that is closed, and remembers which were.
 // Without it the first files the program opens (Qt's event descriptor, the X server's socket) would
-// take those numbers, and what is meant for a stream would go into them. Call it first thing in
-// main(), before anything opens a file.
+// take those numbers, and what is meant for a stream would go into them. On Linux the stand-in is an
+// anonymous file of the descriptor's own, empty and sealed against writing, which no name but the
+// descriptor's (/dev/stdout, /dev/fd/N, /proc/self/fd/N) leads to; elsewhere, or where the system lacks
+// such files, it is /dev/null. Call it first thing in main(), before anything opens a file.
 void reserve() noexcept;
 
-// Whether descriptor fd (0, 1 or 2) was closed when reserve() ran, so that it holds /dev/null now.
+// Whether descriptor fd (0, 1 or 2) was closed when reserve() ran, so that it holds a stand-in now.
 [[nodiscard]] bool wasClosed(int fd) noexcept;
+
+// Whether descriptor fd was closed when reserve() ran and its stand-in is a file of its own (not
+// /dev/null): a name that leads to that file then names the closed stream and nothing else.
+[[nodiscard]] bool holdsOwnStandIn(int fd) noexcept;
 
 // Writes bytes to descriptor fd and gives how many were written: all of them, or fewer when the system
 // refused (a full disk, a closed pipe) with reason its sentence. A write cut short or interrupted by a

@@ -6,7 +6,9 @@
 //  2. A name that leads to a file this process holds open for writing on a standard stream (the same
 //     device and inode as descriptor 0, 1 or 2) is written through that descriptor, at its own offset
 //     or appending where it was opened to append, as > /dev/stdout does in a shell: replacing the file
-//     would leave the stream writing into a file without a name.
+//     would leave the stream writing into a file without a name. A name that leads to a standard stream
+//     that was closed at the start (/dev/stdout after >&-) is refused with the reason a closed
+//     descriptor gives, as the shell's > refuses it.
 //  3. A name that is not a regular file (a device, a named pipe) is written directly.
 //  4. A regular file, or a name with nothing there yet, is written to a new file in the same folder,
 //     which takes the name only once the result is complete and synced, so a failure leaves the file as

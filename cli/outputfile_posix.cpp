@@ -34,15 +34,28 @@ bool sameFile(const FileStatus& a, const FileStatus& b) noexcept
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The standard stream (0, 1 or 2) that holds file open for writing, or Closed when none does. A stream
-// that was closed at the start holds /dev/null for the program's own sake only, so it does not count.
+// standardStreamHolding(): the name leads to a standard stream that was closed at the start.
+constexpr int ClosedAtStart = -2;
+
+// The standard stream (0, 1 or 2) that holds file open for writing, Closed when none does, or
+// ClosedAtStart when file is the stand-in a stream closed at the start holds for the program's own sake
+// (/dev/stdout after >&-): a shell's > refuses that name, and writing to the stand-in would lose the
+// result. Where the stand-in is /dev/null, that name is /dev/null's as much, and the stream does not count.
 int standardStreamHolding(const FileStatus& file) noexcept
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         FileStatus held{};
+        if (fstat(fd, &held) != 0 || !sameFile(held, file)) {
+            continue;
+        }
+        if (standardstreams::wasClosed(fd)) {
+            if (standardstreams::holdsOwnStandIn(fd)) {
+                return ClosedAtStart;
+            }
+            continue;
+        }
         const int flags = fcntl(fd, F_GETFL);
-        if (!standardstreams::wasClosed(fd) && flags != -1 && (flags & O_ACCMODE) != O_RDONLY &&
-            fstat(fd, &held) == 0 && sameFile(held, file)) {
+        if (flags != -1 && (flags & O_ACCMODE) != O_RDONLY) {
             return fd;
         }
     }
@@ -123,6 +136,9 @@ bool OutputFile::Platform::takeOpened(int opened, const std::string& path)
     }
     if (const int stream = standardStreamHolding(file); stream != Closed) {
         close(opened);
+        if (stream == ClosedAtStart) {
+            return fail(EBADF);
+        }
         fd = stream;
         return true;
     }

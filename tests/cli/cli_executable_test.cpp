@@ -1381,6 +1381,8 @@ TEST_F(OutputFile, standardOutputCutShortSaysTheOutputIsIncomplete)
 // A standard stream closed at the start (">&-", "2>&-") keeps its number, so the files the program opens
 // later (Qt's own among them) do not take it: the result meant for a closed standard output is refused
 // with the reason a closed stream gives, whatever its size, instead of going into one of those files.
+// So is -o naming a closed stream (as the shell refuses "> /dev/stdout" there), before the password is
+// sought and the input read; /dev/null itself is still /dev/null.
 TEST(ClosedStandardStream, refusesTheResultWithBadFileDescriptor)
 {
     struct Row
@@ -1391,8 +1393,12 @@ TEST(ClosedStandardStream, refusesTheResultWithBadFileDescriptor)
         int status;
         std::string out;
         std::string err;
+        std::string shellFirst = "";
     };
     const std::string closedOutput = "zentrax-cli: cannot write standard output: Bad file descriptor\n";
+    const auto closedName = [](const std::string& name) {
+        return "zentrax-cli: cannot write '" + name + "': Bad file descriptor\n";
+    };
     // Eight bytes, the unit in which a write to an event descriptor succeeds.
     const std::string eightBytes = ciphertextFor(u"12345678", u"pw") + "\n";
     const Row rows[] = {
@@ -1402,10 +1408,20 @@ TEST(ClosedStandardStream, refusesTheResultWithBadFileDescriptor)
         {"help", "--help >&-", "", 2, "", closedOutput},
         {"standard error closed", "decrypt 2>&-", eightBytes, 0, "12345678", ""},
         {"both closed", "decrypt >&- 2>&-", eightBytes, 2, "", ""},
+        {"encrypt -o /dev/stdout", "encrypt -o /dev/stdout >&-", "Hello", 2, "", closedName("/dev/stdout")},
+        {"decrypt -o /dev/stdout", "decrypt -o /dev/stdout >&-", eightBytes, 2, "", closedName("/dev/stdout")},
+        {"encrypt -o /proc/self/fd/1", "encrypt -o /proc/self/fd/1 >&-", "Hello", 2, "",
+         closedName("/proc/self/fd/1")},
+        {"encrypt -o /dev/fd/2", "encrypt -o /dev/fd/2 2>&-", "Hello", 2, "", ""},
+        {"encrypt -o /dev/stderr", "encrypt -o /dev/stderr 2>&-", "Hello", 2, "", ""},
+        {"-o /dev/stdout before the password and the input", "encrypt -o /dev/stdout >&-", "", 2, "",
+         closedName("/dev/stdout"), "unset ZENTRAX_PASSWORD; "},
+        {"-o /dev/null", "encrypt -o /dev/null >&-", "Hello", 0, "", ""},
+        {"-o /dev/null, both closed", "decrypt -o /dev/null >&- 2>&-", eightBytes, 0, "", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const ChildResult r = runCliInShell(row.commandLine, row.input);
+        const ChildResult r = runCliInShell(row.commandLine, row.input, row.shellFirst);
         EXPECT_EQ(r.exitStatus, row.status) << r.err;
         EXPECT_EQ(r.out, row.out);
         EXPECT_EQ(r.err, row.err);
