@@ -27,6 +27,14 @@ using namespace Qt::Literals::StringLiterals;
 
 constexpr int Closed = -1;
 
+// How the folder of a replaced file is opened: only to make, link and rename files in it, which needs
+// no permission to read it (a folder of mode 0333 takes > too). Where there is no O_PATH, read access.
+#ifdef O_PATH
+constexpr int FolderAccess = O_PATH;
+#else
+constexpr int FolderAccess = O_RDONLY;
+#endif
+
 using FileStatus = struct stat;
 
 bool sameFile(const FileStatus& a, const FileStatus& b) noexcept
@@ -108,6 +116,7 @@ struct OutputFile::Platform
     bool replaces = false;      // rule 4: fd is a new file that takes the name at commit
     int folder = Closed;        // the folder of the name's file, when replacing
     std::string base;           // the file's name in folder
+    std::string target;         // the file's own path, links resolved, when replacing
     std::string sideName;       // the new file's name in folder while it has one; empty: it has none yet
     bool createdTarget = false; // the name was a link to nothing, and its target was made empty here
     QString error;
@@ -161,7 +170,7 @@ bool OutputFile::Platform::takeOpened(int opened, const std::string& path)
     if (resolved == nullptr) {
         return fail(errno);
     }
-    const std::string target(resolved);
+    target = resolved;
     std::free(resolved);
     return prepareReplacement(target, createdTarget ? nullptr : &file);
 }
@@ -173,7 +182,7 @@ bool OutputFile::Platform::prepareReplacement(const std::string& path, const Fil
 {
     std::string folderPath;
     std::tie(folderPath, base) = splitPath(path);
-    folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder = ::open(folderPath.c_str(), FolderAccess | O_DIRECTORY | O_CLOEXEC);
     if (folder == Closed) {
         return fail(errno);
     }
@@ -230,7 +239,13 @@ void OutputFile::Platform::dropNewFile() noexcept
         sideName.clear();
     }
     if (createdTarget) {
-        unlinkat(folder, base.c_str(), 0);
+        // The target a link to nothing led to was made here, so it goes again, by its place in folder, or
+        // by its path when the folder did not open.
+        if (folder != Closed) {
+            unlinkat(folder, base.c_str(), 0);
+        } else if (!target.empty()) {
+            unlink(target.c_str());
+        }
         createdTarget = false;
     }
 }
@@ -268,7 +283,11 @@ bool OutputFile::open()
         }
         return p.prepareReplacement(path, nullptr);
     }
-    return p.takeOpened(fd, path);
+    if (!p.takeOpened(fd, path)) {
+        cancel(); // a refusal leaves nothing behind, the target made through a link neither
+        return false;
+    }
+    return true;
 }
 
 bool OutputFile::replaces() const noexcept
@@ -316,18 +335,20 @@ bool OutputFile::commit()
     p.sideName.clear();
     p.createdTarget = false;
     p.replaces = false;
-    // The new name survives a power loss too. A failure here undoes nothing: the file is in place.
-    fsync(p.folder);
+    // The new name survives a power loss too, where the folder may be read, as fsync needs. A failure
+    // here undoes nothing: the file is in place.
+    if (const int readable = openat(p.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); readable != Closed) {
+        fsync(readable);
+        close(readable);
+    }
     return true;
 }
 
 void OutputFile::cancel() noexcept
 {
     Platform& p = *m_platform;
-    if (p.replaces) {
-        p.dropNewFile();
-        p.replaces = false;
-    }
+    p.dropNewFile();
+    p.replaces = false;
     if (p.ownsFd && p.fd != Closed) {
         close(p.fd);
     }

@@ -1319,34 +1319,52 @@ TEST_F(OutputFile, isSyncedBeforeItTakesTheNameAndItsFolderAfter)
         << "the folder after: " << ::testing::PrintToString(calls);
 }
 
+// A user other than root, whom file permissions stop, as the tests that need one run the program.
+constexpr uid_t Member = 64999;
+constexpr gid_t Shared = 64998; // a group Member is in
+
+// Runs zentrax-cli as Member, in the group Shared too, with the password "pw"; nullopt, with the reason
+// in why, where that cannot be done (not root, no setpriv, a build folder Member cannot enter).
+std::optional<ChildResult> runCliAsMember(const std::vector<std::string>& arguments, const std::string& input,
+                                          std::string& why)
+{
+    if (geteuid() != 0 || !std::filesystem::exists("/usr/bin/setpriv")) {
+        why = "the test runs the program as another user, which needs root and setpriv";
+        return std::nullopt;
+    }
+    const auto run = [](const std::vector<std::string>& after, const std::string& bytes) {
+        ChildRun child;
+        child.arguments = {"--reuid=" + std::to_string(Member), "--regid=" + std::to_string(Member),
+                           "--groups=" + std::to_string(Shared), "--", Cli};
+        child.arguments.insert(child.arguments.end(), after.begin(), after.end());
+        child.input = bytes;
+        child.environment = {passwordVariable("pw")};
+        return testing::runChild("/usr/bin/setpriv", child);
+    };
+    if (const ChildResult control = run({"--version"}, ""); control.exitStatus != 0) {
+        why = "another user cannot run the program from this build folder: " + control.err;
+        return std::nullopt;
+    }
+    return run(arguments, input);
+}
+
 // A member of a file's group may write it, but not give a new file its owner: the output is refused
 // before the input is read, and the file stays its owner's, as it was.
 TEST_F(OutputFile, whoseOwnerCannotBeKeptIsRefusedAndLeftAsItWas)
 {
-    if (geteuid() != 0 || !std::filesystem::exists("/usr/bin/setpriv")) {
-        GTEST_SKIP() << "the test runs the program as another user, which needs root and setpriv";
-    }
-    constexpr uid_t Member = 64999;
-    constexpr gid_t Shared = 64998;
-    const auto asMember = [](std::vector<std::string> arguments) {
-        ChildRun run;
-        run.arguments = {"--reuid=" + std::to_string(Member), "--regid=" + std::to_string(Member),
-                         "--groups=" + std::to_string(Shared), "--", Cli};
-        run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
-        run.input = "Hello";
-        run.environment = {passwordVariable("pw")};
-        return testing::runChild("/usr/bin/setpriv", run);
+    std::string why;
+    const auto asMember = [&why](const std::vector<std::string>& arguments) {
+        return runCliAsMember(arguments, "Hello", why);
     };
-    const ChildResult control = asMember({"--version"});
-    if (control.exitStatus != 0) {
-        GTEST_SKIP() << "another user cannot run the program from this build folder: " << control.err;
+    if (!asMember({"--version"})) {
+        GTEST_SKIP() << why;
     }
     // The folder lets the member make files; the file is another user's, shared with the group.
     std::filesystem::permissions(path(""), std::filesystem::perms::all);
     write("shared.hex", "the owner's copy");
     ASSERT_EQ(chown(path("shared.hex").c_str(), 65534, Shared), 0);
     ASSERT_EQ(chmod(path("shared.hex").c_str(), 0660), 0);
-    const ChildResult r = asMember({"encrypt", "-o", path("shared.hex")});
+    const ChildResult r = *asMember({"encrypt", "-o", path("shared.hex")});
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_NE(r.err.find("cannot write '" + path("shared.hex") + "': its owner and group cannot be kept"),
               std::string::npos)
@@ -1356,6 +1374,54 @@ TEST_F(OutputFile, whoseOwnerCannotBeKeptIsRefusedAndLeftAsItWas)
     ASSERT_EQ(stat(path("shared.hex").c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, 65534U);
     EXPECT_EQ(names(), std::vector<std::string>{"shared.hex"});
+}
+
+// A folder its user may write but not read (mode 0333) takes a new file as > gives one, also through a
+// symbolic link to nothing there; and a result refused after the link's target was made leaves nothing.
+TEST_F(OutputFile, inAFolderThatCannotBeReadIsWrittenAsByTheShell)
+{
+    struct Row
+    {
+        const char* what;
+        std::string name; // in the test's folder
+        std::string input;
+        int status;
+        std::string err;             // a part of standard error; empty: it is empty
+        std::vector<std::string> left; // the files in the folder "drop" afterwards
+    };
+    const std::string ciphertext = ciphertextFor(u"Hello", u"pw") + "\n";
+    const Row rows[] = {
+        {"a new file", "drop/new.hex", "Hello", 0, "", {"new.hex"}},
+        {"a link to nothing", "link", "Hello", 0, "", {"new.hex"}},
+        {"a link to nothing, the input refused", "link", "", 2, "standard input is empty", {}},
+    };
+    std::filesystem::create_directory(path("drop"));
+    ASSERT_EQ(chmod(path("drop").c_str(), 0333), 0);
+    std::filesystem::create_symlink("drop/new.hex", path("link"));
+    std::string why;
+    if (!runCliAsMember({"--version"}, "", why)) {
+        GTEST_SKIP() << why;
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ChildResult r = *runCliAsMember({"encrypt", "-o", path(row.name)}, row.input, why);
+        EXPECT_EQ(r.exitStatus, row.status) << r.err;
+        if (row.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(row.err), std::string::npos) << r.err;
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(path("drop"))) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, row.left);
+        if (row.status == 0) {
+            EXPECT_EQ(content("drop/new.hex"), ciphertext);
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(path("link")));
+        std::filesystem::remove(path("drop/new.hex"));
+    }
 }
 
 TEST_F(OutputFile, standardOutputCutShortSaysTheOutputIsIncomplete)
