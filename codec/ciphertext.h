@@ -26,6 +26,7 @@
 #pragma once
 
 #include "aes.h"
+#include "wipe.h"
 
 #include <array>
 #include <cstddef>
@@ -133,15 +134,47 @@ private:
 extern template class Reader<char16_t>;
 extern template class Reader<char>;
 
-// The refusal of text by the characters' rules (2, 3 and 5), nullopt when it is ciphertext text: what
+// The refusal of text by the characters' rules (2 to 4), nullopt when it is ciphertext text: what
 // Reader gives for it read in one block.
 [[nodiscard]] std::optional<Outcome> check(std::u16string_view text, Spaces spaces = Spaces::Around) noexcept;
 [[nodiscard]] std::optional<Outcome> check(std::string_view text, Spaces spaces = Spaces::Around) noexcept;
 
+// The outcome of decrypt and, with it, the message, which is wiped on every road out: when the object
+// ends, when another is moved into it, and when the message is moved out of it (a standard string's move
+// copies a short text and leaves its characters in the source's own buffer, so a plain move would leave
+// a short message behind). It cannot be copied.
 struct Decrypted
 {
     Outcome outcome;
     std::u16string text; // the message when outcome.reason is Message; empty otherwise
+
+    Decrypted() = default;
+    Decrypted(Decrypted&& other) noexcept : outcome(other.outcome), text(takeFrom(other.text)) {}
+    Decrypted& operator=(Decrypted&& other) noexcept
+    {
+        if (this != &other) {
+            wipeAll(text);
+            outcome = other.outcome;
+            text = takeFrom(other.text);
+        }
+        return *this;
+    }
+    Decrypted(const Decrypted&) = delete;
+    Decrypted& operator=(const Decrypted&) = delete;
+    ~Decrypted() { wipeAll(text); }
+
+    // The message, moved out, with nothing of it left here.
+    [[nodiscard]] std::u16string takeText() noexcept { return takeFrom(text); }
+
+private:
+    // Every unit of the string's buffer, its length and the room beyond it.
+    static void wipeAll(std::u16string& s) noexcept { secureWipe(s.data(), s.capacity() * sizeof(char16_t)); }
+    static std::u16string takeFrom(std::u16string& s) noexcept
+    {
+        std::u16string taken = std::move(s);
+        wipeAll(s);
+        return taken;
+    }
 };
 
 // Reads text as ciphertext text and decrypts it under password (its UTF-16LE image is the key): the

@@ -70,7 +70,7 @@ std::u16string DecryptFromHex(std::u16string_view text, std::u16string_view pass
     if (ciphertext::isInvalidPassword(decrypted.outcome.reason)) {
         box.information(InvalidPasswordPrompt, InvalidPasswordTitle);
     }
-    return std::move(decrypted.text);
+    return decrypted.takeText();
 }
 
 Written EncryptImageToHex(std::span<const Byte> image, std::u16string_view password,

@@ -34,7 +34,7 @@ ZentraxOutcome keep(ciphertext::Decrypted decrypted) noexcept
 {
     zentrax_release_result();
     if (decrypted.outcome.reason == ciphertext::Reason::Message) {
-        result().message = std::move(decrypted.text); // a move: no copy of the message is left unwiped
+        result().message = decrypted.takeText(); // nothing of the message is left in decrypted
         return ZentraxText;
     }
     return ciphertext::isInvalidPassword(decrypted.outcome.reason) ? ZentraxInvalidPassword : ZentraxNothing;

@@ -339,6 +339,32 @@ TEST(CiphertextText, spacedDigitsOfLongTextsComeBackFromBytesAndCodeUnits)
 }
 
 // The window reads text with white space around the digits; the codec's own function none at all.
+// A standard string's move copies a short text and leaves its characters in the source's own buffer;
+// a message moved out of the outcome, or the outcome moved, leaves nothing of itself there.
+TEST(CiphertextText, aShortMessageMovedOutLeavesNothingBehind)
+{
+    const std::u16string digits = modAES::EncryptToHex(u"PIN4711", u"pw");
+    const std::u16string none(7, u'\0');
+
+    ciphertext::Decrypted taken = ciphertext::decrypt(digits, u"pw");
+    const char16_t* left = taken.text.data();
+    EXPECT_EQ(taken.takeText(), u"PIN4711");
+    EXPECT_EQ(std::u16string_view(left, 7), none) << "takeText";
+
+    ciphertext::Decrypted moved = ciphertext::decrypt(digits, u"pw");
+    left = moved.text.data();
+    const ciphertext::Decrypted target(std::move(moved));
+    EXPECT_EQ(target.text, u"PIN4711");
+    EXPECT_EQ(std::u16string_view(left, 7), none) << "move construction";
+
+    ciphertext::Decrypted assigned = ciphertext::decrypt(digits, u"pw");
+    left = assigned.text.data();
+    ciphertext::Decrypted other;
+    other = std::move(assigned);
+    EXPECT_EQ(other.text, u"PIN4711");
+    EXPECT_EQ(std::u16string_view(left, 7), none) << "move assignment";
+}
+
 TEST(CiphertextText, decryptFromHexTakesWhiteSpaceAroundOnlyWhenAsked)
 {
     const std::u16string good = modAES::EncryptToHex(u"Hello", u"secret");
