@@ -36,7 +36,7 @@ function report(where, op, name, bytes, times) {
 // Two figures a case: "core", the module's call on a text already in its memory (the result released
 // and wiped included), against which the native codec compares; "node", the whole call through codec.js
 // as the page's worker makes it, the strings copied in and out included.
-createZentraxCore().then((core) => {
+Promise.resolve(createZentraxCore()).then((core) => {
     const codec = zentraxCodec(core);
     const passwordAt = place(core, password, false);
     for (const { name, units } of cases(['64 KiB', '1 MiB', '16 MiB'])) {

@@ -77,9 +77,13 @@
         txtPassword.setSelectionRange(caret, caret);
     }
     // Inserts text in place of the selection, whether the box is masked or not.
-    function insertIntoPassword(text) {
+    function insertIntoPassword(pasted) {
         const start = txtPassword.selectionStart;
         const end = txtPassword.selectionEnd;
+        // The box holds at most its maxlength in code units, as the window's does; what a paste brings
+        // beyond that is dropped (only the first 16 units ever reach the key).
+        const room = txtPassword.maxLength - (txtPassword.value.length - (end - start));
+        const text = pasted.slice(0, Math.max(0, room));
         if (masked) {
             password = password.slice(0, start) + text + password.slice(end);
             showMasked(start + text.length);
@@ -193,6 +197,18 @@
             const done = pending;
             pending = null;
             done(event.data);
+        };
+        // A worker the browser ended (out of memory on a huge text) ends its press with nothing, as the
+        // window does when memory runs out; the next press gets a new worker.
+        worker.onerror = (event) => {
+            event.preventDefault();
+            worker.terminate();
+            startWorker();
+            const done = pending;
+            pending = null;
+            if (done !== null) {
+                done({ outcome: 'nothing', text: '' });
+            }
         };
     }
     function setBusy(on) {

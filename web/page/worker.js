@@ -5,11 +5,17 @@
 // password } and answers with the codec's { outcome, text }, one press after another.
 'use strict';
 
-const codecReady = createZentraxCore().then((core) => zentraxCodec(core));
+// The module compiles its embedded WebAssembly at once (nothing is fetched, not even its own data: URL).
+const codecReady = Promise.resolve().then(() => zentraxCodec(createZentraxCore()));
 
 self.onmessage = (event) => {
     const { op, text, password } = event.data;
-    codecReady.then((codec) => {
+    // A module that could not start answers every press with nothing, so the page never stays busy.
+    codecReady.catch(() => null).then((codec) => {
+        if (codec === null) {
+            self.postMessage({ outcome: 'nothing', text: '' });
+            return;
+        }
         let answer;
         try {
             answer = op === 'encrypt' ? codec.encrypt(text, password) : codec.decrypt(text, password);

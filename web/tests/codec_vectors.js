@@ -86,4 +86,4 @@ function checks(codec) {
     return list;
 }
 
-createZentraxCore().then((core) => runChecks(checks(zentraxCodec(core))));
+runChecks(checks(zentraxCodec(createZentraxCore())));

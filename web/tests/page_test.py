@@ -164,6 +164,8 @@ class Browser:
             options.add_argument(argument)
         if os.geteuid() == 0:
             options.add_argument('--no-sandbox')  # Chromium refuses to start its sandbox as root
+        # The console of the page and of its worker, where a request the page's policy refuses shows.
+        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': FAKE_CLOCK})
         self.scale = scale
@@ -224,6 +226,7 @@ class PageTest:
 
     def fresh(self):
         """The page as it starts, in the current browser."""
+        self.browser.driver.get_log('browser')  # what earlier pages said is theirs
         self.browser.open(self.page)
         self.browser.wait(lambda: self.browser.active() == 'txtPlain', 'the text box has the focus at start')
 
@@ -275,6 +278,10 @@ class PageTest:
         self.type_into('txtPassword', 'y')
         self.press('cmdEncrypt')
         assert len(b.value('txtPlain')) == 64
+        # A request the policy refuses (the worker's too) leaves no timeline entry, but an error in the console.
+        complaints = [entry['message'] for entry in b.driver.get_log('browser')
+                      if entry['level'] in ('SEVERE', 'WARNING')]
+        assert not complaints, complaints
         assert b.js("return performance.getEntriesByType('resource').length;") == 0
         assert b.js('return document.cookie;') == ''
         assert b.js('return localStorage.length + sessionStorage.length;') == 0
@@ -345,7 +352,7 @@ class PageTest:
         ciphertext = b.driver.execute_async_script('''
             const [units, done] = arguments;
             const source = document.getElementById('zentraxCore').textContent + `
-                const ready = createZentraxCore();
+                const ready = Promise.resolve(createZentraxCore());
                 self.onmessage = (event) => ready.then((core) => self.postMessage(
                     zentraxCodec(core).encrypt(String.fromCharCode(...event.data), 'pw').text));`;
             const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
