@@ -29,7 +29,8 @@ Examples:
   printf 'Hello' | zentrax-cli encrypt --password-file key.txt | zentrax-cli decrypt --password-file key.txt
   ZENTRAX_PASSWORD="$secret" zentrax-cli decrypt < notes.hex > notes.txt
 
-With -o FILE the result replaces FILE only once it is complete; a failure leaves FILE as it was.
+With -o FILE, a regular file or a new name takes the result only once it is complete, so a failure
+leaves FILE as it was; a standard stream, a device or a pipe is written to as > would write it.
 
 Exit status: 0 done; 1 the password is wrong ("[AES] Invalid password."); 2 anything else refused,
 with a line on standard error saying why. Every check comes before the first byte of output; a
@@ -118,8 +119,9 @@ struct KnownOptions
                             u"decrypt such text with --ignore-space."_s,
                             u"COLUMNS"_s};
     QCommandLineOption output{{u"o"_s, u"output"_s},
-                              u"Writes the result to FILE instead of standard output: to a new file beside it, "
-                              u"which replaces FILE only once complete, so a failure leaves FILE as it was."_s,
+                              u"Writes the result to FILE instead of standard output. A regular file is replaced "
+                              u"only once the result is complete, so a failure leaves it as it was; a standard "
+                              u"stream, a device or a pipe is written directly."_s,
                               u"FILE"_s};
 
     // Teaches parser these options, the command and the description --help opens with.
