@@ -11,7 +11,8 @@
 //
 // Measures: encryptdata-key and encryptdata-plaintext (EncryptData on a 28-byte message, one block once
 // framed, under a random 32-byte password or on a random message), gkey-key (gkey(8, 8, key) alone, the
-// tables built before) and encrypt-block (Encrypt on one random 32-byte block, keyed before).
+// tables built before) and encrypt-block (Encrypt on one random 32-byte block, keyed before; a lone block
+// runs on aesni where the processor has it, so on the vaes path this times aesni's rounds).
 // Output: a line a path and measure with the timings of each class, their mean in ticks, and |t| of all
 // timings and of those at or below the 90th percentile of both classes together (cutting the long tail
 // that interruptions leave, as dudect does).

@@ -13,7 +13,8 @@ namespace {
 #define ZENTRAX_VAES_TARGET __attribute__((target("aes,vaes,avx2")))
 
 // Eight blocks (four pairs) keep the AES units busy; twelve measured slower (their state overfills the
-// sixteen registers), as did the second half's blend computed as lo ^ hi ^ the first (bench/README.md).
+// sixteen registers), and the second half's blend computed as lo ^ hi ^ the first no faster
+// (bench/README.md).
 constexpr std::size_t InFlight = 8;
 
 struct Pair

@@ -62,7 +62,10 @@ void hold(QtMsgType type, const QMessageLogContext& context, const QString& mess
     }
     std::vector<std::string> reasons;
     for (const HeldMessage& m : heldMessages) {
-        reasons.push_back(m.text.toStdString());
+        // Qt's reasons are warnings and critical messages; its debug output (QT_DEBUG_PLUGINS) is not.
+        if (m.type == QtWarningMsg || m.type == QtCriticalMsg) {
+            reasons.push_back(m.text.toStdString());
+        }
     }
     const std::string line = displayFailureLine(reasons);
     std::fwrite(line.data(), 1, line.size(), stderr);

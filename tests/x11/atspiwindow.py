@@ -31,6 +31,9 @@ try:
     status = dbus.Interface(bus.get_object("org.a11y.Bus", "/org/a11y/bus"), "org.freedesktop.DBus.Properties")
     status.Set("org.a11y.Status", "IsEnabled", dbus.Boolean(True))
 except dbus.DBusException as error:
+    if error.get_dbus_name() != "org.freedesktop.DBus.Error.ServiceUnknown":
+        print(f"the accessibility bus did not answer: {error}")
+        sys.exit(1)  # it is there but broken: a failure, not a reason to skip
     print(f"skipped: no accessibility bus ({error.get_dbus_name()}; at-spi2-core from the install script brings it)")
     sys.exit(77)
 
