@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -343,26 +344,33 @@ TEST(CiphertextText, spacedDigitsOfLongTextsComeBackFromBytesAndCodeUnits)
 // a message moved out of the outcome, or the outcome moved, leaves nothing of itself there.
 TEST(CiphertextText, aShortMessageMovedOutLeavesNothingBehind)
 {
-    const std::u16string digits = modAES::EncryptToHex(u"PIN4711", u"pw");
-    const std::u16string none(7, u'\0');
+    // Four code units are a short string (held inside the string object) in every standard library.
+    const std::u16string digits = modAES::EncryptToHex(u"PIN4", u"pw");
+    const std::u16string none(4, u'\0');
+    const auto heldInside = [](const std::u16string& text) {
+        const auto* object = reinterpret_cast<const char*>(&text);
+        const auto* units = reinterpret_cast<const char*>(text.data());
+        return std::less_equal<>()(object, units) && std::less<>()(units, object + sizeof text);
+    };
 
     ciphertext::Decrypted taken = ciphertext::decrypt(digits, u"pw");
+    ASSERT_TRUE(heldInside(taken.text));
     const char16_t* left = taken.text.data();
-    EXPECT_EQ(taken.takeText(), u"PIN4711");
-    EXPECT_EQ(std::u16string_view(left, 7), none) << "takeText";
+    EXPECT_EQ(taken.takeText(), u"PIN4");
+    EXPECT_EQ(std::u16string_view(left, 4), none) << "takeText";
 
     ciphertext::Decrypted moved = ciphertext::decrypt(digits, u"pw");
     left = moved.text.data();
     const ciphertext::Decrypted target(std::move(moved));
-    EXPECT_EQ(target.text, u"PIN4711");
-    EXPECT_EQ(std::u16string_view(left, 7), none) << "move construction";
+    EXPECT_EQ(target.text, u"PIN4");
+    EXPECT_EQ(std::u16string_view(left, 4), none) << "move construction";
 
     ciphertext::Decrypted assigned = ciphertext::decrypt(digits, u"pw");
     left = assigned.text.data();
     ciphertext::Decrypted other;
     other = std::move(assigned);
-    EXPECT_EQ(other.text, u"PIN4711");
-    EXPECT_EQ(std::u16string_view(left, 7), none) << "move assignment";
+    EXPECT_EQ(other.text, u"PIN4");
+    EXPECT_EQ(std::u16string_view(left, 4), none) << "move assignment";
 }
 
 TEST(CiphertextText, decryptFromHexTakesWhiteSpaceAroundOnlyWhenAsked)
