@@ -97,8 +97,7 @@ void readVectorRegisters(bool wide, Byte* out)
 
 // The rounds of one 256-bit block from their definition, keeping every 16-byte value a hardware path
 // holds on the way: each state half, the halves the byte blend gathers and what the byte shuffle makes
-// of them, and the XOR of the two halves; and the plaintext block, where it comes in or goes out (the
-// ciphertext is no secret).
+// of them, and the XOR of the two halves.
 class RoundValues
 {
 public:
@@ -110,9 +109,6 @@ public:
         const auto& keys = m_forward ? m_probe.EncKeySchedule() : m_probe.DecKeySchedule();
         State state{};
         std::memcpy(state.data(), block, 32);
-        if (m_forward) {
-            addHalves(state, secrets); // the framed plaintext block as it comes in
-        }
         addKey(state, keys.data());
         for (int round = 1; round <= 14; ++round) {
             addHalves(state, secrets);
@@ -124,9 +120,6 @@ public:
                 mixColumns(state);
             }
             addKey(state, keys.data() + 8 * round);
-        }
-        if (!m_forward) {
-            addHalves(state, secrets); // the plaintext block as it goes out
         }
         return state;
     }
