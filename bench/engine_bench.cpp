@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Speed of the cipher engine on each of its paths (table, aesni, vaes): one 32-byte block each way on a
 // keyed object, the set-up every message pays (the field tables and the key schedule), whole messages
-// from 1 KiB to 16 MiB, and the parts of their time (the rounds alone, the wipe of a released message).
+// from 1 KiB to 16 MiB, and where their time goes (the rounds alone, the wipe of a released message).
 // In the same program, as the yardstick, OpenSSL's AES-256-ECB through its EVP interface on buffers of
 // the same sizes (built when OpenSSL's development files are there).
 #include "aes.h"
@@ -31,15 +31,15 @@ void keyForBench(AES& aes)
     aes.gkey(8, 8, enginePassword());
 }
 
-// A case's name: its parts joined by '/'.
-std::string caseName(std::initializer_list<std::string_view> parts)
+// A case's name: its pieces joined by '/'.
+std::string caseName(std::initializer_list<std::string_view> pieces)
 {
     std::string name;
-    for (const std::string_view part : parts) {
+    for (const std::string_view piece : pieces) {
         if (!name.empty()) {
             name += '/';
         }
-        name += part;
+        name += piece;
     }
     return name;
 }
@@ -140,7 +140,7 @@ void decryptData(benchmark::State& state, engine::Path path, std::size_t size)
     state.counters["bytes_per_second"] = rateOf(state, size);
 }
 
-// The parts of a message call, for a breakdown of its time. The rounds alone: size bytes in place on an
+// Pieces of a message call, for a breakdown of its time. The rounds alone: size bytes in place on an
 // object keyed once, as EncryptData runs them after its set-up (the same calls, so the same wipes of
 // the stack and registers after each run of blocks).
 template <bool Forward> void blocksInPlace(benchmark::State& state, engine::Path path, std::size_t size)

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Assembles zentrax.html, the browser edition in one file, from the page's parts.
+"""Assembles zentrax.html, the browser edition in one file, from the page's sources.
 
 The page holds everything it needs: its style, its script, the worker's script with the engine and codec
 (zentrax-core.js, the WebAssembly inside), the window's pictures at 1x and 2x and the icon. Its policy
 lets it run exactly its own two pieces of code (by their hashes), compile WebAssembly, start a worker
 from a blob: URL, and show data: pictures; no request of any kind leaves it. The output depends on the
-parts alone: the same parts give the same bytes, whatever the folder, the time or the user.
+sources alone: the same sources give the same bytes, whatever the folder, the time or the user.
 """
 
 import argparse
