@@ -38,7 +38,12 @@ echo "== sanitizer build"
 cmake -S "$top" -B "$top/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRAX_SANITIZE=ON \
     -DZENTRAX_BUILD_BENCH=OFF
 cmake --build "$top/build-sanitize" -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# intercept_tls_get_addr=0: this toolchain's LeakSanitizer misreads the thread-local blocks of libraries
+# loaded at run time (Qt's platform plugins), and its leak check at exit then crashes now and then
+# ("Tracer caught signal 11", the program ending on SIGABRT). Without the interception it no longer
+# takes those blocks for roots of their own; leaving roots out can only report more, never hide a leak.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$top/build-sanitize" -j"$jobs" --output-on-failure
 
 echo "== fuzzing (30 s a harness)"

@@ -289,8 +289,9 @@ TEST_F(ProgramUnderX, exitEndsTheProcess)
 {
     ASSERT_TRUE(x11::click(id, QPoint(528 + 89 / 2, 208 + 17 / 2))); // the Exit button
     ASSERT_TRUE(program.waitForFinished(10000)) << "still running after Exit";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
+    EXPECT_EQ(program.exitCode(), 0) << errors;
 }
 
 // Started as a desktop starts it on a Wayland session that has an X server (XWayland; here Xvfb, with a
