@@ -56,12 +56,14 @@ bool writeText(QStringView text, bool utf16le, Output& output)
             --size;
         }
         const QStringView piece = text.mid(at, size);
+        const std::u16string_view units(piece.utf16(), static_cast<std::size_t>(piece.size()));
         bool written = false;
-        if (hextext::UnitsAreImage && utf16le) {
-            written = output.write({reinterpret_cast<const char*>(piece.utf16()), 2 * piece.size()});
+        if (utf16le) {
+            const hextext::ImageView image(units); // wipes a copy it makes
+            written = output.write(
+                {reinterpret_cast<const char*>(image.bytes().data()), static_cast<qsizetype>(image.bytes().size())});
         } else {
-            const std::u16string_view units(piece.utf16(), static_cast<std::size_t>(piece.size()));
-            QByteArray bytes = utf16le ? toUtf16le(units) : encodeUtf8(units).value_or(QByteArray());
+            QByteArray bytes = encodeUtf8(units).value_or(QByteArray());
             written = output.write(bytes);
             wipeText(bytes);
         }

@@ -271,13 +271,6 @@ QString fromUtf16le(QByteArrayView bytes)
     return text;
 }
 
-QByteArray toUtf16le(std::u16string_view text)
-{
-    QByteArray bytes(static_cast<qsizetype>(2 * text.size()), Qt::Uninitialized);
-    hextext::writeImage(text, reinterpret_cast<Byte*>(bytes.data()));
-    return bytes;
-}
-
 QString withCrLf(const QString& text)
 {
     qsizetype bareLineFeeds = 0;

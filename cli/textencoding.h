@@ -78,9 +78,6 @@ struct ByteOrderMark
 // The text whose raw UTF-16LE byte image is bytes; bytes.size() must be even.
 [[nodiscard]] QString fromUtf16le(QByteArrayView bytes);
 
-// The raw UTF-16LE byte image of text, two bytes a code unit, low byte first.
-[[nodiscard]] QByteArray toUtf16le(std::u16string_view text);
-
 // text with each line feed that does not follow a carriage return turned into CR LF.
 [[nodiscard]] QString withCrLf(const QString& text);
 

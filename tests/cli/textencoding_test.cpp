@@ -3,6 +3,8 @@
 // surrogates, the UTF-16LE image and the window's CR LF line breaks.
 #include "textencoding.h"
 
+#include "hextext.h"
+
 #include <QStringDecoder>
 
 #include <gtest/gtest.h>
@@ -266,7 +268,8 @@ TEST(Utf16le, isTheRawImageLowByteFirstForAnyCodeUnit)
 {
     const std::u16string text = units({u'A', 0x00E4, 0xD800, 0xFFFE, 0x0100, 0});
     const std::string image = "A\0\xE4\0\0\xD8\xFE\xFF\0\x01\0\0"s;
-    EXPECT_EQ(toUtf16le(text).toStdString(), image);
+    const hextext::ImageView written(text); // what --utf16le writes
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(written.bytes().data()), written.bytes().size()), image);
     const QString back = fromUtf16le(view(image));
     EXPECT_EQ(codeUnits(back), text);
 }
