@@ -47,16 +47,15 @@ std::optional<QString> decodeText(const Options& options, QByteArray& input, QSt
 
 // Writes text in pieces of at most a mebibyte of output, as UTF-16LE or UTF-8; a UTF-8 piece never
 // ends between the two halves of a surrogate pair.
-bool writeText(QStringView text, bool utf16le, Output& output)
+bool writeText(std::u16string_view text, bool utf16le, Output& output)
 {
-    constexpr qsizetype Units = qsizetype{1} << 19;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype size = std::min(Units, text.size() - at);
-        if (at + size < text.size() && text[at + size - 1].isHighSurrogate()) {
+    constexpr std::size_t Units = std::size_t{1} << 19;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t size = std::min(Units, text.size() - at);
+        if (at + size < text.size() && QChar::isHighSurrogate(text[at + size - 1])) {
             --size;
         }
-        const QStringView piece = text.mid(at, size);
-        const std::u16string_view units(piece.utf16(), static_cast<std::size_t>(piece.size()));
+        const std::u16string_view units = text.substr(at, size);
         bool written = false;
         if (utf16le) {
             const hextext::ImageView image(units); // wipes a copy it makes
@@ -235,7 +234,7 @@ RunResult decrypt(const Options& options, QByteArray& input, std::u16string_view
                           u"use --utf16le for its raw UTF-16LE bytes"_s.arg(*unpaired));
         }
     }
-    if (!writeText(QStringView(text.data(), static_cast<qsizetype>(text.size())), options.utf16le, output)) {
+    if (!writeText(text, options.utf16le, output)) {
         return output.failure();
     }
     return output.finish();
