@@ -19,6 +19,12 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
+// Where decrypt takes white space among the digits.
+ciphertext::Spaces spacesOf(const Options& options) noexcept
+{
+    return options.ignoreSpace ? ciphertext::Spaces::Anywhere : ciphertext::Spaces::Around;
+}
+
 // Decodes the text to encrypt from input into text, with CR LF line breaks when options ask for them;
 // input is wiped and released on the way. The reason when input is not in its encoding.
 std::optional<QString> decodeText(const Options& options, QByteArray& input, QString& text)
@@ -115,7 +121,7 @@ private:
 } // namespace
 
 InputMeter::InputMeter(const Options& options) noexcept
-    : m_options(options), m_ciphertext(options.ignoreSpace ? ciphertext::Spaces::Anywhere : ciphertext::Spaces::Around)
+    : m_options(options), m_ciphertext(spacesOf(options))
 {
 }
 
@@ -201,7 +207,7 @@ std::optional<RunResult> noMessage(const ciphertext::Outcome& outcome, std::basi
 
 RunResult decrypt(const Options& options, QByteArray& input, std::u16string_view password, Output& output)
 {
-    const ciphertext::Spaces spaces = options.ignoreSpace ? ciphertext::Spaces::Anywhere : ciphertext::Spaces::Around;
+    const ciphertext::Spaces spaces = spacesOf(options);
     const CiphertextText units = ciphertextText(input);
     if (!units.refusal.isEmpty()) {
         return refuse(units.refusal);
