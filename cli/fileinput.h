@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <cstdint>
@@ -17,6 +18,9 @@ struct NamedFile
 {
     QString name;          // as messages show it
     QByteArray nativeName; // the bytes the system knows it by, when name does not carry them exactly
+
+    // The bytes a POSIX call opens the file by, which need not be UTF-8.
+    [[nodiscard]] QByteArray path() const { return nativeName.isEmpty() ? QFile::encodeName(name) : nativeName; }
 };
 
 // An open file, closed when the object ends.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "fileinput.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,9 +10,7 @@ namespace zentrax::cli {
 
 FileInput::FileInput(const NamedFile& file)
 {
-    // By the bytes the system gave, which need not be UTF-8.
-    const QByteArray path = file.nativeName.isEmpty() ? QFile::encodeName(file.name) : file.nativeName;
-    m_handle = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    m_handle = open(file.path().constData(), O_RDONLY | O_CLOEXEC);
     m_error = m_handle < 0 ? static_cast<std::uint32_t>(errno) : 0;
 }
 

@@ -3,8 +3,6 @@
 
 #include "standardstreams.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -263,8 +261,7 @@ OutputFile::~OutputFile()
 bool OutputFile::open()
 {
     Platform& p = *m_platform;
-    // By the bytes the system gave, which need not be UTF-8.
-    const QByteArray bytes = m_file.nativeName.isEmpty() ? QFile::encodeName(m_file.name) : m_file.nativeName;
+    const QByteArray bytes = m_file.path();
     const std::string path(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (path.empty()) {
         return p.fail(ENOENT);
