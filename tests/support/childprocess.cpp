@@ -341,17 +341,28 @@ private:
 // shown, the only place the program sleeps is its read of the terminal.
 bool isAsleep(pid_t process)
 {
-    const int fd = open(("/proc/" + std::to_string(process) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const Fd file(open(("/proc/" + std::to_string(process) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
         return false;
     }
     std::string stat;
-    while (drain(fd, stat)) {
+    while (drain(file.get(), stat)) {
     }
-    close(fd);
     // "PID (NAME) STATE ...": the name may hold blanks and parentheses, so the state follows the last ')'.
     const std::size_t nameEnd = stat.rfind(')');
     return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'S';
+}
+
+// Asks done every millisecond until it holds; throws failure once Timeout has passed without it.
+void waitUntil(const std::function<bool()>& done, const char* failure)
+{
+    const auto deadline = std::chrono::steady_clock::now() + Timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error(failure);
+        }
+        usleep(1000);
+    }
 }
 
 // Makes the stand-in shell (pid) take the terminal back from the job, and waits until it has; gives the
@@ -361,23 +372,11 @@ bool isAsleep(pid_t process)
 pid_t moveJobToBackground(pid_t pid, const Terminal& terminal)
 {
     const pid_t job = tcgetpgrp(terminal.master.get());
-    const auto asleep = std::chrono::steady_clock::now() + Timeout;
-    while (job > 0 && !isAsleep(job)) {
-        if (std::chrono::steady_clock::now() > asleep) {
-            throw std::runtime_error("the job never waited for its input");
-        }
-        usleep(1000);
-    }
+    waitUntil([&] { return job <= 0 || isAsleep(job); }, "the job never waited for its input");
     if (job < 0 || kill(pid, TakeTerminal) != 0) {
         throw std::runtime_error("cannot ask the stand-in shell to take the terminal");
     }
-    const auto deadline = std::chrono::steady_clock::now() + Timeout;
-    while (tcgetpgrp(terminal.master.get()) == job) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            throw std::runtime_error("the stand-in shell did not take the terminal");
-        }
-        usleep(1000);
-    }
+    waitUntil([&] { return tcgetpgrp(terminal.master.get()) != job; }, "the stand-in shell did not take the terminal");
     return job;
 }
 
