@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 
 namespace zentrax {
 
@@ -23,15 +24,9 @@ PasswordBox::PasswordBox(QWidget* parent) : QLineEdit(parent)
 
 bool PasswordBox::event(QEvent* event)
 {
-    // Counted down on every road out, so a later selection is never taken for one of this box's.
-    struct Underway
-    {
-        int& count;
-        explicit Underway(int& c) noexcept : count(++c) {}
-        ~Underway() { --count; }
-        Underway(const Underway&) = delete;
-        Underway& operator=(const Underway&) = delete;
-    } const underway(m_eventsUnderway);
+    // One more while Qt handles the event, set back on every road out, so a later selection is never taken
+    // for one of this box's.
+    const QScopedValueRollback underway(m_eventsUnderway, m_eventsUnderway + 1);
     return QLineEdit::event(event);
 }
 
