@@ -102,13 +102,11 @@ Choice chooseAtStart()
         return {fastestOffered(), {}};
     }
     const std::string setting = std::string("ZENTRAX_ENGINE=") + asked + ": ";
-    for (const Path path : AllPaths) {
-        if (pathName(path) == asked) {
-            if (offered(path)) {
-                return {path, {}};
-            }
-            return {fastestOffered(), setting + std::string(whyNotOffered(path))};
+    if (const std::optional<Path> path = pathNamed(asked)) {
+        if (offered(*path)) {
+            return {*path, {}};
         }
+        return {fastestOffered(), setting + std::string(whyNotOffered(*path))};
     }
     return {fastestOffered(), setting + "not a path of this engine (" + pathNames() + ")"};
 }
@@ -147,6 +145,16 @@ std::atomic<Active>& activeSlot() noexcept
 std::string_view pathName(Path path) noexcept
 {
     return rijndael256::variantOf(path).name;
+}
+
+std::optional<Path> pathNamed(std::string_view name) noexcept
+{
+    for (const Path path : AllPaths) {
+        if (pathName(path) == name) {
+            return path;
+        }
+    }
+    return std::nullopt;
 }
 
 bool offered(Path path) noexcept

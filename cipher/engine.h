@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ inline constexpr std::array AllPaths = {Path::Table, Path::AesNi, Path::Vaes};
 
 // The path's name as ZENTRAX_ENGINE spells it: "table", "aesni", "vaes".
 [[nodiscard]] std::string_view pathName(Path path) noexcept;
+
+// The path whose pathName() is name; empty when no path has it. What ZENTRAX_ENGINE is read by.
+[[nodiscard]] std::optional<Path> pathNamed(std::string_view name) noexcept;
 
 // True when this build and this processor can run the path. The table path is always offered.
 [[nodiscard]] bool offered(Path path) noexcept;

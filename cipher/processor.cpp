@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "processor.h"
 
+#include "engine.h"
+
 #include <cstdlib>
-#include <string_view>
+#include <optional>
 
 #if defined(ZENTRAX_X86_64)
 #include <cpuid.h>
@@ -56,7 +58,7 @@ const Features& chosen() noexcept
 {
     static const Features features = [] {
         const char* asked = std::getenv("ZENTRAX_ENGINE");
-        return asked != nullptr && std::string_view(asked) == "table" ? Features{} : reported();
+        return asked != nullptr && engine::pathNamed(asked) == engine::Path::Table ? Features{} : reported();
     }();
     return features;
 }
