@@ -234,17 +234,15 @@ int runTool(int argc, char** argv)
             continue;
         }
         AES aes;
-        aes.gentables();
-        aes.gkey(8, 8, ByteArray::zeroed(32));
         ByteArray block = ByteArray::zeroed(32);
         for (const Measure& measure : measures(aes, block)) {
             if (!onlyMeasure.empty() && measure.name != onlyMeasure) {
                 continue;
             }
-            if (measure.name == "encrypt-block" || measure.name == "gkey-key") {
-                aes.gentables();
-                aes.gkey(8, 8, ByteArray::zeroed(32));
-            }
+            // Every measure starts on the tables and the zero key: encrypt-block runs under it, gkey-key
+            // needs the tables, and the EncryptData measures leave the object keyed by their last call.
+            aes.gentables();
+            aes.gkey(8, 8, ByteArray::zeroed(32));
             const Result r = analyse(run(measure, count, random));
             std::printf("%-6s %-22s %9.0f %9.0f %11.1f %11.1f %8.2f %8.2f\n",
                         std::string(engine::pathName(path)).c_str(), std::string(measure.name).c_str(), r.fixed.count,
