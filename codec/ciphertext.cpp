@@ -14,9 +14,7 @@ namespace zentrax::ciphertext {
 
 namespace {
 
-// Ciphertext bytes are read and decrypted this many at a time: a stack buffer that stays in the
-// first-level cache between the digits, the blocks and the text.
-constexpr std::size_t Piece = 4096;
+using hextext::Piece;
 
 // Neither white space nor a digit: what a unit that begins no character of the encoding stands for.
 constexpr char32_t NotACharacter = 0xFFFFFFFF;

@@ -38,6 +38,12 @@ private:
     std::span<const Byte> m_bytes;
 };
 
+// How many bytes of ciphertext the codec converts and runs through the engine at a time: a stack buffer
+// that stays in the first-level cache between the digits, the blocks and the text. A whole number of
+// 32-byte blocks.
+inline constexpr std::size_t Piece = 4096;
+static_assert(Piece % 32 == 0);
+
 // The same conversions into memory the caller holds, for texts too large to copy. Digits are
 // written and read with the processor's vector instructions where it has them.
 

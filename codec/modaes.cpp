@@ -16,9 +16,7 @@ namespace zentrax::modAES {
 
 namespace {
 
-// Ciphertext bytes go through the engine this many at a time: a stack buffer that stays in the
-// first-level cache between the text, the blocks and the digits.
-constexpr std::size_t Piece = 4096;
+using hextext::Piece;
 
 // Frames and encrypts image under password a piece at a time in a stack buffer and hands each piece of
 // ciphertext, with its offset, to use, until use returns false. Returns false when it did. Throws what
