@@ -151,17 +151,7 @@ public:
     }
 
     // Whether the units not read yet are all digits, the one that makes no pair in an odd count too.
-    [[nodiscard]] bool restAreDigits() noexcept
-    {
-        std::array<Byte, Piece> scratch{};
-        const ScopedWipe wipeScratch(scratch);
-        while (m_digits.size() - m_at >= 2) {
-            if (!read(std::min(Piece, (m_digits.size() - m_at) / 2), scratch.data())) {
-                return false;
-            }
-        }
-        return m_at == m_digits.size() || isDigit(unitValue(m_digits[m_at]));
-    }
+    [[nodiscard]] bool restAreDigits() const noexcept { return digitRunEnd(m_digits, m_at) == m_digits.size(); }
 
 private:
     std::basic_string_view<Unit> m_digits;
