@@ -339,7 +339,6 @@ TEST(CiphertextText, spacedDigitsOfLongTextsComeBackFromBytesAndCodeUnits)
     }
 }
 
-// The window reads text with white space around the digits; the codec's own function none at all.
 // A standard string's move copies a short text and leaves its characters in the source's own buffer;
 // a message moved out of the outcome, or the outcome moved, leaves nothing of itself there.
 TEST(CiphertextText, aShortMessageMovedOutLeavesNothingBehind)
@@ -373,6 +372,7 @@ TEST(CiphertextText, aShortMessageMovedOutLeavesNothingBehind)
     EXPECT_EQ(std::u16string_view(left, 4), none) << "move assignment";
 }
 
+// The window reads text with white space around the digits; the codec's own function none at all.
 TEST(CiphertextText, decryptFromHexTakesWhiteSpaceAroundOnlyWhenAsked)
 {
     const std::u16string good = modAES::EncryptToHex(u"Hello", u"secret");
