@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "benchsupport.h"
+#include "bench/benchsupport.h"
 
-#include "engine.h"
+#include "cipher/engine.h"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 // every run, so figures from two runs compare the same work.
 #pragma once
 
-#include "bytearray.h"
+#include "cipher/bytearray.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // 64 KiB: 32768 UTF-16 code units. Rates count, in both directions, the plaintext's byte image
 // (bytes_per_second), its code units (chars_per_second) and the hexadecimal digits written or read
 // (digits_per_second: four a plaintext character, plus 64 for the block the length prefix adds).
-#include "benchsupport.h"
-#include "ciphertext.h"
-#include "mock/recordingmessagebox.h"
-#include "modaes.h"
-#include "peakmemory.h"
+#include "bench/benchsupport.h"
+#include "bench/peakmemory.h"
+#include "codec/ciphertext.h"
+#include "codec/modaes.h"
+#include "tests/support/mock/recordingmessagebox.h"
 
 #include <benchmark/benchmark.h>
 

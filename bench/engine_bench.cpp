@@ -4,11 +4,11 @@
 // from 1 KiB to 16 MiB, and where their time goes (the rounds alone, the wipe of a released message).
 // In the same program, as the yardstick, OpenSSL's AES-256-ECB through its EVP interface on buffers of
 // the same sizes (built when OpenSSL's development files are there).
-#include "aes.h"
-#include "benchsupport.h"
-#include "bytearray.h"
-#include "engine.h"
-#include "wipe.h"
+#include "bench/benchsupport.h"
+#include "cipher/aes.h"
+#include "cipher/bytearray.h"
+#include "cipher/engine.h"
+#include "cipher/wipe.h"
 
 #include <benchmark/benchmark.h>
 

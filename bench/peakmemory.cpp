@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "peakmemory.h"
+#include "bench/peakmemory.h"
 
 #include <fcntl.h>
 #include <malloc.h>

@@ -16,9 +16,9 @@
 // Output: a line a path and measure with the timings of each class, their mean in ticks, and |t| of all
 // timings and of those at or below the 90th percentile of both classes together (cutting the long tail
 // that interruptions leave, as dudect does).
-#include "aes.h"
-#include "bytearray.h"
-#include "engine.h"
+#include "cipher/aes.h"
+#include "cipher/bytearray.h"
+#include "cipher/engine.h"
 
 #if defined(ZENTRAX_X86_64)
 #include <x86intrin.h>

@@ -3,12 +3,12 @@
 // paste into the text box, measured from the user's action until the box has laid out all of its new
 // text and painted itself once, scrolled to the end. A case's rates count the prose's characters
 // (chars_per_second) and the hexadecimal digits written, read or pasted (digits_per_second).
-#include "benchsupport.h"
-#include "frmmain.h"
-#include "mock/recordingmessagebox.h"
-#include "modaes.h"
-#include "peakmemory.h"
-#include "plaintextbox.h"
+#include "bench/benchsupport.h"
+#include "bench/peakmemory.h"
+#include "codec/modaes.h"
+#include "tests/support/mock/recordingmessagebox.h"
+#include "ui/frmmain.h"
+#include "ui/plaintextbox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "aes.h"
+#include "cipher/aes.h"
 
-#include "rijndael256.h"
-#include "runtimeerror.h"
-#include "wipe.h"
+#include "cipher/rijndael256.h"
+#include "cipher/runtimeerror.h"
+#include "cipher/wipe.h"
 
 #include <algorithm>
 #include <bit>

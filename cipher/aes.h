@@ -4,8 +4,8 @@
 // The program itself always uses a 256-bit block and a 256-bit key (Nb = Nk = 8, 14 rounds).
 #pragma once
 
-#include "bytearray.h"
-#include "engine.h"
+#include "cipher/bytearray.h"
+#include "cipher/engine.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "bytearray.h"
+#include "cipher/bytearray.h"
 
-#include "wipe.h"
+#include "cipher/wipe.h"
 
 #include <algorithm>
 #include <utility>

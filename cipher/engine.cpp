@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "engine.h"
+#include "cipher/engine.h"
 
-#include "aes.h"
-#include "processor.h"
-#include "rijndael256.h"
+#include "cipher/aes.h"
+#include "cipher/processor.h"
+#include "cipher/rijndael256.h"
 
 #include <array>
 #include <atomic>

@@ -4,7 +4,7 @@
 // byte, so that setting a key takes the same time for every key. Internal to the engine.
 #pragma once
 
-#include "aes.h"
+#include "cipher/aes.h"
 
 namespace zentrax::rijndael256 {
 

@@ -2,9 +2,9 @@
 // The key expansion on 128-bit AES-NI with SSSE3. Every word lives in lane 0 of a vector register; the
 // substitutions run on the AES unit, never through a table, so no memory address and no branch depends on
 // a key byte (the branches below depend on nb, nk and the word's position alone).
-#include "keyexpansion.h"
-#include "rijndael256.h"
-#include "wipe.h"
+#include "cipher/keyexpansion.h"
+#include "cipher/rijndael256.h"
+#include "cipher/wipe.h"
 
 #include <immintrin.h>
 

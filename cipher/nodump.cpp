@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "nodump.h"
+#include "cipher/nodump.h"
 
 #ifdef __linux__
 #include <sys/prctl.h>

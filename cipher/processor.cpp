@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "processor.h"
+#include "cipher/processor.h"
 
-#include "engine.h"
+#include "cipher/engine.h"
 
 #include <cstdlib>
 #include <optional>

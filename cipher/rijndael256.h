@@ -4,12 +4,12 @@
 // from 128-bit AES round instructions. Internal to the engine.
 #pragma once
 
-#include "aes.h"
-#include "bytearray.h"
-#include "engine.h"
-#include "keyexpansion.h"
-#include "processor.h"
-#include "wipe.h"
+#include "cipher/aes.h"
+#include "cipher/bytearray.h"
+#include "cipher/engine.h"
+#include "cipher/keyexpansion.h"
+#include "cipher/processor.h"
+#include "cipher/wipe.h"
 
 #include <array>
 #include <cstddef>

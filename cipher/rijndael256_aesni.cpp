@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The 256-bit block transforms on 128-bit AES-NI with SSSE3 and SSE4.1: each block is two halves in
 // two registers, eight blocks in flight. The layout of one round is described in rijndael256.h.
-#include "rijndael256.h"
+#include "cipher/rijndael256.h"
 
 #include <immintrin.h>
 

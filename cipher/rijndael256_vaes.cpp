@@ -3,7 +3,7 @@
 // holds both blocks' low halves (columns 0 to 3), a 128-bit lane each, the other both high halves, so
 // the blend between the halves never crosses lanes and every instruction works on two blocks. Eight
 // blocks are in flight. The layout of one round is described in rijndael256.h.
-#include "rijndael256.h"
+#include "cipher/rijndael256.h"
 
 #include <immintrin.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "runtimeerror.h"
+#include "cipher/runtimeerror.h"
 
 namespace zentrax {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "standardstreams.h"
+#include "cipher/standardstreams.h"
 
 #include <cerrno>
 #include <cstring>

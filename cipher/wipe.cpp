@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "wipe.h"
+#include "cipher/wipe.h"
 
 #include <cstring>
 

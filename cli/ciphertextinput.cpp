@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ciphertextinput.h"
+#include "cli/ciphertextinput.h"
 
 #include <algorithm>
 #include <array>

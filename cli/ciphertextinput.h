@@ -11,8 +11,8 @@
 // Positions in the refusals are bytes of standard input, counted from its first byte.
 #pragma once
 
-#include "ciphertext.h"
-#include "textencoding.h"
+#include "cli/textencoding.h"
+#include "codec/ciphertext.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "cliapp.h"
+#include "cli/cliapp.h"
 
-#include "commandline.h"
-#include "commands.h"
-#include "output.h"
-#include "passwordsource.h"
-#include "wipe.h"
+#include "cipher/wipe.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/passwordsource.h"
 
 #include <new>
 #include <optional>

@@ -5,8 +5,8 @@
 // every road through it in-process as well.
 #pragma once
 
-#include "aes.h"
-#include "secrets.h"
+#include "cipher/aes.h"
+#include "cli/secrets.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

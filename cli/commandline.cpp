@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "commandline.h"
+#include "cli/commandline.h"
 
-#include "version.h"
+#include "version/version.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

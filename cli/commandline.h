@@ -3,8 +3,8 @@
 // there (--help, --version, a usage error). Reads and decides only; writes nothing itself.
 #pragma once
 
-#include "cliapp.h"
-#include "passwordsource.h"
+#include "cli/cliapp.h"
+#include "cli/passwordsource.h"
 
 #include <QByteArray>
 #include <QString>

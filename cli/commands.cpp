@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "commands.h"
+#include "cli/commands.h"
 
-#include "hextext.h"
-#include "modaes.h"
-#include "textencoding.h"
-#include "wipe.h"
+#include "cipher/wipe.h"
+#include "cli/textencoding.h"
+#include "codec/hextext.h"
+#include "codec/modaes.h"
 
 #include <algorithm>
 #include <new>

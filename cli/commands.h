@@ -3,10 +3,10 @@
 // and the measure of how much input each can take.
 #pragma once
 
-#include "ciphertextinput.h"
-#include "cliapp.h"
-#include "commandline.h"
-#include "output.h"
+#include "cli/ciphertextinput.h"
+#include "cli/cliapp.h"
+#include "cli/commandline.h"
+#include "cli/output.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

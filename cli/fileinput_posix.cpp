@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fileinput.h"
+#include "cli/fileinput.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 // A named file on Windows, opened by its name's UTF-16 through the file API. Not built here: no build
 // of this tree targets Windows yet (there is no Qt 6 for it on the build machines), so this file is kept
 // to what such a build needs and is compiled only where CMake's WIN32 is set.
-#include "fileinput.h"
+#include "cli/fileinput.h"
 
 #include <algorithm>
 

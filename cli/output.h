@@ -3,8 +3,8 @@
 // that says what became of it when a piece could not be written.
 #pragma once
 
-#include "cliapp.h"
-#include "outputfile.h"
+#include "cli/cliapp.h"
+#include "cli/outputfile.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -18,7 +18,7 @@
 // Platform code: outputfile_posix.cpp, and outputfile_windows.cpp.
 #pragma once
 
-#include "fileinput.h"
+#include "cli/fileinput.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "outputfile.h"
+#include "cli/outputfile.h"
 
-#include "standardstreams.h"
+#include "cipher/standardstreams.h"
 
 #include <cerrno>
 #include <climits>

@@ -3,7 +3,7 @@
 // Qt 6 for it on the build machines), so this file is kept to what such a build needs and is compiled
 // only where CMake's WIN32 is set. Qt's QSaveFile replaces the file (rule 4, without keeping its owner);
 // a name that is not a file is written directly; standard streams are not told apart.
-#include "outputfile.h"
+#include "cli/outputfile.h"
 
 #include <QFile>
 #include <QFileInfo>

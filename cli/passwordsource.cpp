@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "passwordsource.h"
+#include "cli/passwordsource.h"
 
-#include "fileinput.h"
-#include "textencoding.h"
-#include "wipe.h"
+#include "cipher/wipe.h"
+#include "cli/fileinput.h"
+#include "cli/textencoding.h"
 
 #include <QByteArrayView>
 

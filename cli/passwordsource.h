@@ -3,8 +3,8 @@
 // variable ZENTRAX_PASSWORD, a prompt on the terminal (terminalprompt.h). Never the command line.
 #pragma once
 
-#include "fileinput.h"
-#include "secrets.h"
+#include "cli/fileinput.h"
+#include "cli/secrets.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 // Platform code: process_posix.cpp, and process_windows.cpp.
 #pragma once
 
-#include "secrets.h"
+#include "cli/secrets.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

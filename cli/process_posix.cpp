@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "process.h"
+#include "cli/process.h"
 
-#include "standardstreams.h"
+#include "cipher/standardstreams.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // zentrax-cli's process on Windows. Not built here: no build of this tree targets Windows yet (there is
 // no Qt 6 for it on the build machines), so this file is kept to what such a build needs and is
 // compiled only where CMake's WIN32 is set.
-#include "process.h"
+#include "cli/process.h"
 
 #include <QtGlobal>
 

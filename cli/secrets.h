@@ -3,7 +3,7 @@
 // secret of its own (wipe.h) that is wiped on every road out and hands out views only.
 #pragma once
 
-#include "wipe.h"
+#include "cipher/wipe.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -3,7 +3,7 @@
 // terminalprompt_posix.cpp, the console API in terminalprompt_windows.cpp.
 #pragma once
 
-#include "secrets.h"
+#include "cli/secrets.h"
 
 #include <optional>
 

@@ -16,9 +16,9 @@
 //   the program, as it should, until the shell hands the terminal back.
 // - A signal ignored when the prompt begins (a background job of a script ignores SIGINT, main()
 //   ignores SIGXFSZ) stays ignored.
-#include "terminalprompt.h"
+#include "cli/terminalprompt.h"
 
-#include "wipe.h"
+#include "cipher/wipe.h"
 
 #include <QByteArrayView>
 

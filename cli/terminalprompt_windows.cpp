@@ -2,9 +2,9 @@
 // The terminal prompt on Windows: the console's own input with echo off. Not built here: no build of
 // this tree targets Windows yet (there is no Qt 6 for it on the build machines), so this file is kept
 // to what such a build needs and is compiled only where CMake's WIN32 is set.
-#include "terminalprompt.h"
+#include "cli/terminalprompt.h"
 
-#include "wipe.h"
+#include "cipher/wipe.h"
 
 #include <QString>
 

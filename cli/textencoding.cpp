@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "textencoding.h"
+#include "cli/textencoding.h"
 
-#include "hextext.h"
-#include "wipe.h"
+#include "cipher/wipe.h"
+#include "codec/hextext.h"
 
 #include <QStringEncoder>
 

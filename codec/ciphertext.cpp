@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "ciphertext.h"
+#include "codec/ciphertext.h"
 
-#include "hextext.h"
-#include "largepages.h"
-#include "wipe.h"
+#include "cipher/wipe.h"
+#include "codec/hextext.h"
+#include "codec/largepages.h"
 
 #include <algorithm>
 #include <array>

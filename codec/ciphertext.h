@@ -25,8 +25,8 @@
 // isInvalidPassword, and nothing for the others.
 #pragma once
 
-#include "aes.h"
-#include "wipe.h"
+#include "cipher/aes.h"
+#include "cipher/wipe.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "hexkernels.h"
+#include "codec/hexkernels.h"
 
-#include "processor.h"
+#include "cipher/processor.h"
 
 #include <array>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // this header is for it and for the tests, which run every set the processor offers.
 #pragma once
 
-#include "bytearray.h"
+#include "cipher/bytearray.h"
 
 #include <cstddef>
 #include <span>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "hextext.h"
+#include "codec/hextext.h"
 
-#include "hexkernels.h"
+#include "codec/hexkernels.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // a text is its code units two bytes each, low byte first, whatever the processor's byte order.
 #pragma once
 
-#include "bytearray.h"
+#include "cipher/bytearray.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "largepages.h"
+#include "codec/largepages.h"
 
 #include <cstdint>
 

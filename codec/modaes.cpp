@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "modaes.h"
+#include "codec/modaes.h"
 
-#include "aes.h"
-#include "hextext.h"
-#include "largepages.h"
-#include "runtimeerror.h"
-#include "wipe.h"
+#include "cipher/aes.h"
+#include "cipher/runtimeerror.h"
+#include "cipher/wipe.h"
+#include "codec/hextext.h"
+#include "codec/largepages.h"
 
 #include <algorithm>
 #include <array>

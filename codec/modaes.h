@@ -4,8 +4,8 @@
 // This is also where the one message the user ever sees, the invalid-password box, is raised.
 #pragma once
 
-#include "bytearray.h"
-#include "ciphertext.h"
+#include "cipher/bytearray.h"
+#include "codec/ciphertext.h"
 
 #include <cstddef>
 #include <functional>

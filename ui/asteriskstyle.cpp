@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "asteriskstyle.h"
+#include "ui/asteriskstyle.h"
 
 namespace zentrax {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "busycursor.h"
+#include "ui/busycursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

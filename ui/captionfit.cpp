@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "captionfit.h"
+#include "ui/captionfit.h"
 
 #include <QFontInfo>
 #include <QWidget>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "firstlinevalidator.h"
+#include "ui/firstlinevalidator.h"
 
 #include <algorithm>
 

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "frmmain.h"
+#include "ui/frmmain.h"
 
-#include "assets.h"
-#include "busycursor.h"
-#include "captionfit.h"
-#include "modaes.h"
-#include "passwordbox.h"
-#include "picturebutton.h"
-#include "pictureloader.h"
-#include "plaintextbox.h"
-#include "qtintervaltimer.h"
-#include "staleclicks.h"
-#include "windowmanager.h"
-#include "wipe.h"
+#include "assets/assets.h"
+#include "cipher/wipe.h"
+#include "codec/modaes.h"
+#include "ui/busycursor.h"
+#include "ui/captionfit.h"
+#include "ui/passwordbox.h"
+#include "ui/picturebutton.h"
+#include "ui/pictureloader.h"
+#include "ui/plaintextbox.h"
+#include "ui/qtintervaltimer.h"
+#include "ui/staleclicks.h"
+#include "ui/windowmanager.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

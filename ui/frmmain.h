@@ -4,9 +4,9 @@
 // the work to the text codec (modaes.h); the banner runs on three timers (intervaltimer.h).
 #pragma once
 
-#include "qtmessagebox.h"
-#include "staleclicks.h"
-#include "windowservices.h"
+#include "ui/qtmessagebox.h"
+#include "ui/staleclicks.h"
+#include "ui/windowservices.h"
 
 #include <QWidget>
 

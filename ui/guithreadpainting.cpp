@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "guithreadpainting.h"
+#include "ui/guithreadpainting.h"
 
 #include <QThreadPool>
 

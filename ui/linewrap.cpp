@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "linewrap.h"
+#include "ui/linewrap.h"
 
 #include <QChar>
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // ZeNTRaX: encrypts and decrypts a text with a password, in one small window. Its own command line is
 // --help and --version (commandline.h); Qt reads its standard options. It keeps no settings.
-#include "commandline.h"
-#include "engine.h"
-#include "frmmain.h"
-#include "guithreadpainting.h"
-#include "nodump.h"
-#include "pictureloader.h"
-#include "platformchoice.h"
-#include "platformstart.h"
-#include "standardstreams.h"
-#include "version.h"
+#include "cipher/engine.h"
+#include "cipher/nodump.h"
+#include "cipher/standardstreams.h"
+#include "ui/commandline.h"
+#include "ui/frmmain.h"
+#include "ui/guithreadpainting.h"
+#include "ui/pictureloader.h"
+#include "ui/platformchoice.h"
+#include "ui/platformstart.h"
+#include "version/version.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "paragraphwraplayout.h"
+#include "ui/paragraphwraplayout.h"
 
-#include "linewrap.h"
+#include "ui/linewrap.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "passwordbox.h"
+#include "ui/passwordbox.h"
 
-#include "asteriskstyle.h"
-#include "firstlinevalidator.h"
+#include "ui/asteriskstyle.h"
+#include "ui/firstlinevalidator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

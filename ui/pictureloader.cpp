@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "pictureloader.h"
+#include "ui/pictureloader.h"
 
-#include "assets.h"
+#include "assets/assets.h"
 
 #include <QFileInfo>
 

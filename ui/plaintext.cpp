@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "plaintext.h"
+#include "ui/plaintext.h"
 
 #include <QString>
 #include <QTextBlock>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "plaintextbox.h"
+#include "ui/plaintextbox.h"
 
-#include "linewrap.h"
-#include "paragraphwraplayout.h"
-#include "plaintext.h"
+#include "ui/linewrap.h"
+#include "ui/paragraphwraplayout.h"
+#include "ui/plaintext.h"
 
 #include <QMimeData>
 #include <QTextDocument>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platformchoice.h"
+#include "ui/platformchoice.h"
 
 #include <QtGlobal>
 

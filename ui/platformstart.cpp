@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platformstart.h"
+#include "ui/platformstart.h"
 
 #include <QString>
 #include <QtGlobal>

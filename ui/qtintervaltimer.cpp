@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "qtintervaltimer.h"
+#include "ui/qtintervaltimer.h"
 
 #include <QTimer>
 

@@ -4,7 +4,7 @@
 // elapsed (a busy thread may deliver it late).
 #pragma once
 
-#include "intervaltimer.h"
+#include "ui/intervaltimer.h"
 
 #include <QPointer>
 

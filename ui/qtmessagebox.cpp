@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "qtmessagebox.h"
+#include "ui/qtmessagebox.h"
 
-#include "windowmanager.h"
+#include "ui/windowmanager.h"
 
 #include <QMessageBox>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // The codec's messages as the window shows them: a modal Qt message box.
 #pragma once
 
-#include "modaes.h"
+#include "codec/modaes.h"
 
 class QWidget;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "staleclicks.h"
+#include "ui/staleclicks.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "windowmanager.h"
+#include "ui/windowmanager.h"
 
 #include <QWidget>
 

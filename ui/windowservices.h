@@ -3,7 +3,7 @@
 // program ends. Each part left empty is the real program's.
 #pragma once
 
-#include "intervaltimer.h"
+#include "ui/intervaltimer.h"
 
 #include <functional>
 

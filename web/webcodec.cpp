@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "webcodec.h"
+#include "web/webcodec.h"
 
-#include "aes.h"
-#include "ciphertext.h"
-#include "hextext.h"
-#include "modaes.h"
-#include "wipe.h"
+#include "cipher/aes.h"
+#include "cipher/wipe.h"
+#include "codec/ciphertext.h"
+#include "codec/hextext.h"
+#include "codec/modaes.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window program's command line: what ends the program before its window, with which output and
 // status, and what goes on to the window (Qt's own options among it).
-#include "commandline.h"
-#include "version.h"
+#include "ui/commandline.h"
+#include "version/version.h"
 
 #include <gtest/gtest.h>
 

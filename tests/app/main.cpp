@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs the start-up tests in one core application named as the window program names itself, which the
 // command line's help and version text read.
-#include "version.h"
+#include "version/version.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The choice of Qt's platform plugin, one row a session: X11 through XWayland wherever a Wayland session
 // has it and the user chose nothing, Qt's own choice everywhere else.
-#include "platformchoice.h"
+#include "ui/platformchoice.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The pictures and the icon in the resources: exact sizes, JPEG pictures with their 2x variants, a
 // 16-colour icon in two sizes and the same icon as PNG in six, and lettering that is there, in its
 // colour, where the window shows it.
-#include "assets.h"
+#include "assets/assets.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Key schedule and block transforms: published known answers on every engine path, and the properties
 // every key state has.
-#include "aes.h"
-#include "aesprobe.h"
-#include "enginepaths.h"
-#include "errornumbers.h"
-#include "testdata.h"
+#include "cipher/aes.h"
+#include "tests/cipher/aesprobe.h"
+#include "tests/support/enginepaths.h"
+#include "tests/support/errornumbers.h"
+#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 

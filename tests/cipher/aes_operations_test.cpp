@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Word and byte operations and the field tables, at their boundaries.
-#include "aes.h"
-#include "aesprobe.h"
-#include "errornumbers.h"
+#include "cipher/aes.h"
+#include "tests/cipher/aesprobe.h"
+#include "tests/support/errornumbers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Test access to the engine's private operations and members.
 #pragma once
 
-#include "aes.h"
-#include "engine.h"
+#include "cipher/aes.h"
+#include "cipher/engine.h"
 
 namespace zentrax {
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The engine's paths against the table-driven rounds: the same bytes for every run of blocks in both
 // directions, whole messages framed and unframed alike, and how the path is chosen and refused.
-#include "aes.h"
-#include "aesprobe.h"
-#include "engine.h"
-#include "enginepaths.h"
-#include "hexkernels.h"
-#include "processor.h"
-#include "rijndael256.h"
-#include "testdata.h"
+#include "cipher/aes.h"
+#include "cipher/engine.h"
+#include "cipher/processor.h"
+#include "cipher/rijndael256.h"
+#include "codec/hexkernels.h"
+#include "tests/cipher/aesprobe.h"
+#include "tests/support/enginepaths.h"
+#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Framing of whole messages: the layout of the ciphertext and every road to an unset result.
-#include "aes.h"
-#include "aesprobe.h"
-#include "enginepaths.h"
-#include "errornumbers.h"
-#include "testdata.h"
+#include "cipher/aes.h"
+#include "tests/cipher/aesprobe.h"
+#include "tests/support/enginepaths.h"
+#include "tests/support/errornumbers.h"
+#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // What a message call leaves behind: after EncryptData or DecryptData returns, the stack below its
 // caller and the vector registers hold no round key and no value the rounds passed through, on every
 // engine path. The test knows the key, so it computes every such 16-byte value of every block.
-#include "aes.h"
-#include "aesprobe.h"
-#include "enginepaths.h"
-#include "processor.h"
-#include "rijndael256.h"
-#include "wipe.h"
+#include "cipher/aes.h"
+#include "cipher/processor.h"
+#include "cipher/rijndael256.h"
+#include "cipher/wipe.h"
+#include "tests/cipher/aesprobe.h"
+#include "tests/support/enginepaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The one wipe: objects and strings are zero once their scope ends, a type whose bytes are not its
 // contents is refused when the program is compiled, and a secret leaves nothing behind on any road.
-#include "wipe.h"
+#include "cipher/wipe.h"
 
 #include <gtest/gtest.h>
 

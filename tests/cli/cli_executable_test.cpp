@@ -2,12 +2,12 @@
 // The built zentrax-cli end to end: the project's codec vectors both ways in UTF-8 and UTF-16LE, the
 // window's line breaks, every refusal with its exit status, the password sources (file, environment,
 // a real terminal) and a multi-megabyte round trip.
-#include "childprocess.h"
-#include "codecvectors.h"
-#include "engine.h"
-#include "modaes.h"
-#include "sanitizers.h"
-#include "testdata.h"
+#include "cipher/engine.h"
+#include "codec/modaes.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/codecvectors.h"
+#include "tests/support/sanitizers.h"
+#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 

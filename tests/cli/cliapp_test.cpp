@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // zentrax-cli in-process: where the password comes from, and that standard input is read only once
 // the command line and the password have been accepted.
-#include "ciphertextinput.h"
-#include "cliapp.h"
-#include "modaes.h"
+#include "cli/ciphertextinput.h"
+#include "cli/cliapp.h"
+#include "codec/modaes.h"
 
 #include <QTemporaryDir>
 

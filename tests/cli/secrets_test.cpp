@@ -2,9 +2,9 @@
 // Both programs keep their secrets out of reach of other processes: a signal that ends them leaves no
 // core file, and zentrax-cli leaves no password in its environment once it has read it; the password
 // it holds is in a buffer no other string shares.
-#include "childprocess.h"
-#include "modaes.h"
-#include "secrets.h"
+#include "cli/secrets.h"
+#include "codec/modaes.h"
+#include "tests/support/childprocess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The encodings of zentrax-cli: strict UTF-8 and the offset of its first bad byte, unpaired
 // surrogates, the UTF-16LE image and the window's CR LF line breaks.
-#include "textencoding.h"
+#include "cli/textencoding.h"
 
-#include "hextext.h"
+#include "codec/hextext.h"
 
 #include <QStringDecoder>
 

@@ -2,12 +2,12 @@
 // Ciphertext text as the front ends hold it: one table of texts read as bytes (UTF-8) and as UTF-16 code
 // units alike, each with its outcome and position in both units; the same verdicts from the stream
 // reader in blocks of any size; and the spaced digits of long texts.
-#include "aes.h"
-#include "ciphertext.h"
-#include "hextext.h"
-#include "mock/recordingmessagebox.h"
-#include "modaes.h"
-#include "randomtext.h"
+#include "cipher/aes.h"
+#include "codec/ciphertext.h"
+#include "codec/hextext.h"
+#include "codec/modaes.h"
+#include "tests/support/mock/recordingmessagebox.h"
+#include "tests/support/randomtext.h"
 
 #include <gtest/gtest.h>
 

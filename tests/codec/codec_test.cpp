@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The hexadecimal text codec: known ciphertext texts on every engine path, and the table of outcomes
 // with the box.
-#include "aes.h"
-#include "codecvectors.h"
-#include "enginepaths.h"
-#include "hextext.h"
-#include "mock/recordingmessagebox.h"
-#include "modaes.h"
-#include "randomtext.h"
-#include "testdata.h"
+#include "cipher/aes.h"
+#include "codec/hextext.h"
+#include "codec/modaes.h"
+#include "tests/support/codecvectors.h"
+#include "tests/support/enginepaths.h"
+#include "tests/support/mock/recordingmessagebox.h"
+#include "tests/support/randomtext.h"
+#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The digit loops under the codec: every set this processor runs against an independent reference, at
 // every length around the vector width, and with every kind of non-digit at every place of a pair.
-#include "hexkernels.h"
+#include "codec/hexkernels.h"
 
 #include <gtest/gtest.h>
 

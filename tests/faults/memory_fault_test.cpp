@@ -3,14 +3,14 @@
 // child process whose address space may grow only so far beyond the input it already holds. With too little room
 // each ends with its empty result; with room enough the same call gives the right answer; it never
 // crashes and never gives anything else.
-#include "aes.h"
-#include "ciphertext.h"
-#include "hextext.h"
-#include "memorylimit.h"
-#include "mock/recordingmessagebox.h"
-#include "modaes.h"
-#include "randomtext.h"
-#include "sanitizers.h"
+#include "cipher/aes.h"
+#include "codec/ciphertext.h"
+#include "codec/hextext.h"
+#include "codec/modaes.h"
+#include "tests/support/memorylimit.h"
+#include "tests/support/mock/recordingmessagebox.h"
+#include "tests/support/randomtext.h"
+#include "tests/support/sanitizers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Load: ten thousand random texts under random passwords, with every kind of code unit, and one text
 // of 64 MiB, all through the codec round trip.
-#include "mock/recordingmessagebox.h"
-#include "modaes.h"
-#include "randomtext.h"
-#include "sanitizers.h"
+#include "codec/modaes.h"
+#include "tests/support/mock/recordingmessagebox.h"
+#include "tests/support/randomtext.h"
+#include "tests/support/sanitizers.h"
 
 #include <gtest/gtest.h>
 

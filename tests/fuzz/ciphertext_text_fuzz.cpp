@@ -6,9 +6,9 @@
 //
 // Input: a mode byte (bits 0 and 1: the mode, None, Around or Anywhere; bits 2 to 4: the reader's block
 // size less one), the password's length in bytes, the password (one code unit a byte), then the text.
-#include "ciphertext.h"
-#include "fuzzcheck.h"
-#include "fuzzinput.h"
+#include "codec/ciphertext.h"
+#include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzinput.h"
 
 #include <algorithm>
 #include <cstddef>

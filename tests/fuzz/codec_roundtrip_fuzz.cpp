@@ -6,10 +6,10 @@
 //
 // Input: a mode byte (bit 0: the password is wide, bit 1: the text is wide; see FuzzInput), the
 // password's length in code units, the password, then the text.
-#include "fuzzcheck.h"
-#include "fuzzinput.h"
-#include "mock/recordingmessagebox.h"
-#include "modaes.h"
+#include "codec/modaes.h"
+#include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzinput.h"
+#include "tests/support/mock/recordingmessagebox.h"
 
 #include <algorithm>
 #include <cstddef>

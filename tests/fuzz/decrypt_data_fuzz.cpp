@@ -7,9 +7,9 @@
 //
 // Input: a mode byte (bit 0: the ciphertext is unset, bit 1: the password is unset), the password's
 // length in bytes, the password, then the ciphertext.
-#include "aes.h"
-#include "fuzzcheck.h"
-#include "fuzzinput.h"
+#include "cipher/aes.h"
+#include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzinput.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,9 +7,9 @@
 //
 // Input: a mode byte (0: the password is unset, 1: it has bounds but no byte, otherwise it is the
 // next bytes, as many as the length byte after the mode says), then the message.
-#include "aes.h"
-#include "fuzzcheck.h"
-#include "fuzzinput.h"
+#include "cipher/aes.h"
+#include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzinput.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // box is the tests' recording double.
 #pragma once
 
-#include "engine.h"
+#include "cipher/engine.h"
 
 #include <cstddef>
 #include <cstdio>

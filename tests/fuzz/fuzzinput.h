@@ -3,7 +3,7 @@
 // bytes after them become a byte array or a text, so every input, however short, maps to a call.
 #pragma once
 
-#include "bytearray.h"
+#include "cipher/bytearray.h"
 
 #include <algorithm>
 #include <cstddef>

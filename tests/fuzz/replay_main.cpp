@@ -2,7 +2,7 @@
 // Without libFuzzer a harness is linked with this main: it feeds the harness every file named on the
 // command line, and every file inside each folder named there, so the committed corpus and the inputs
 // of past crashes run as an ordinary test in every build. A harness check that fails aborts the run.
-#include "engine.h"
+#include "cipher/engine.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "captioncheck.h"
+#include "tests/support/captioncheck.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "childprocess.h"
+#include "tests/support/childprocess.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "codecvectors.h"
+#include "tests/support/codecvectors.h"
 
-#include "testdata.h"
+#include "tests/support/testdata.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "enginepaths.h"
+#include "tests/support/enginepaths.h"
 
 #include <cstring>
 

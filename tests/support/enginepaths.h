@@ -3,9 +3,9 @@
 // one it lacks is skipped with the reason, never reported as passed.
 #pragma once
 
-#include "aes.h"
-#include "bytearray.h"
-#include "engine.h"
+#include "cipher/aes.h"
+#include "cipher/bytearray.h"
+#include "cipher/engine.h"
 
 #include <gtest/gtest.h>
 

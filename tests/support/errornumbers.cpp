@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "errornumbers.h"
+#include "tests/support/errornumbers.h"
 
 namespace zentrax {
 

@@ -2,7 +2,7 @@
 // The engine's run-time errors as values a test can compare.
 #pragma once
 
-#include "runtimeerror.h"
+#include "cipher/runtimeerror.h"
 
 #include <functional>
 #include <optional>

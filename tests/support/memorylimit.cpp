@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "memorylimit.h"
+#include "tests/support/memorylimit.h"
 
 #include <fcntl.h>
 #include <malloc.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "randomtext.h"
+#include "tests/support/randomtext.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "testdata.h"
+#include "tests/support/testdata.h"
 
 #include <fstream>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // Small helpers shared by the tests: the project's test data files and hexadecimal notation.
 #pragma once
 
-#include "bytearray.h"
+#include "cipher/bytearray.h"
 
 #include <string>
 #include <string_view>

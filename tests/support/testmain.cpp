@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main of the engine's test programs. Like every program of the project it refuses a
 // ZENTRAX_ENGINE that this processor cannot honour, so no run reports passing on a path it never took.
-#include "engine.h"
+#include "cipher/engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The credits banner: its timelines in simulated time, the order of ticks that fall due together, the
 // state table walked from every state with every event, and one run on Qt's precise timers.
-#include "codecvectors.h"
-#include "frmmain.h"
-#include "plaintextbox.h"
-#include "testdata.h"
-#include "windowfixture.h"
+#include "tests/support/codecvectors.h"
+#include "tests/support/testdata.h"
+#include "tests/ui/windowfixture.h"
+#include "ui/frmmain.h"
+#include "ui/plaintextbox.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

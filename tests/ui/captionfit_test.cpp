@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The captions of Label1 and chkHide fit their fixed boxes whole, whatever the platform's default font
 // and device pixel ratio (CTest runs this suite again at ratios 1.5 and 2).
-#include "captioncheck.h"
-#include "frmmain.h"
-#include "windowfixture.h"
+#include "tests/support/captioncheck.h"
+#include "tests/ui/windowfixture.h"
+#include "ui/frmmain.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The main window driven through its real widgets: its shape and controls, the keyboard, the mask,
 // Encrypt and Decrypt against known ciphertexts, the invalid-password box, and the exact text.
-#include "codecvectors.h"
-#include "frmmain.h"
-#include "modaes.h"
-#include "plaintextbox.h"
-#include "testdata.h"
-#include "windowfixture.h"
+#include "codec/modaes.h"
+#include "tests/support/codecvectors.h"
+#include "tests/support/testdata.h"
+#include "tests/ui/windowfixture.h"
+#include "ui/frmmain.h"
+#include "ui/plaintextbox.h"
 
 #include <QAccessible>
 #include <QApplication>

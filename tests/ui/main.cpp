@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Runs the window tests in one QApplication, off screen unless the environment picks a platform.
-#include "engine.h"
+#include "cipher/engine.h"
 
 #include <QApplication>
 

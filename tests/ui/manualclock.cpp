@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "manualclock.h"
+#include "tests/ui/manualclock.h"
 
 #include <algorithm>
 #include <stdexcept>

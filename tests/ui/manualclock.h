@@ -3,7 +3,7 @@
 // run in simulated milliseconds.
 #pragma once
 
-#include "intervaltimer.h"
+#include "ui/intervaltimer.h"
 
 #include <QStringList>
 

@@ -3,9 +3,9 @@
 // probe process whose address space may grow only so far beyond what the window already holds.
 // Whatever the room, the press ends with the text and the password exactly as they were or with the
 // right result; nothing leaves the handler, and the program does not end.
-#include "memorylimit.h"
-#include "pressoutcome.h"
-#include "sanitizers.h"
+#include "tests/support/memorylimit.h"
+#include "tests/support/sanitizers.h"
+#include "tests/ui/pressoutcome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The password box keeps the first line of what is pasted or dropped into it, and typing is unchanged.
-#include "firstlinevalidator.h"
-#include "modaes.h"
-#include "windowfixture.h"
+#include "codec/modaes.h"
+#include "tests/ui/windowfixture.h"
+#include "ui/firstlinevalidator.h"
 
 #include <QClipboard>
 #include <QDropEvent>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The picture buttons: the face centred and cut at the edges, and a visible focus and pressed state.
-#include "picturebutton.h"
+#include "ui/picturebutton.h"
 
 #include <QImage>
 #include <QLineEdit>

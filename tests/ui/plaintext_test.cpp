@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The text box's text: what a written text shows, that it reads back exactly, and how typed, pasted
 // and copied text reads.
-#include "plaintext.h"
-#include "plaintextbox.h"
-#include "windowfixture.h"
+#include "tests/ui/windowfixture.h"
+#include "ui/plaintext.h"
+#include "ui/plaintextbox.h"
 
 #include <QApplication>
 #include <QClipboard>

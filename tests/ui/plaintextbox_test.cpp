@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The text box's wrapping: at word boundaries for ordinary text, anywhere once a paragraph holds a run
 // long enough to make word wrapping slow, whichever way the text arrives and leaves.
-#include "linewrap.h"
-#include "plaintext.h"
-#include "plaintextbox.h"
-#include "windowfixture.h"
+#include "tests/ui/windowfixture.h"
+#include "ui/linewrap.h"
+#include "ui/plaintext.h"
+#include "ui/plaintextbox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

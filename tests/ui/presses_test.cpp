@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Encrypt and Decrypt as an unlucky user presses them: clicking again while the window is busy, and
 // pasting ciphertext with the line break a terminal or a file gives it.
-#include "frmmain.h"
-#include "modaes.h"
-#include "plaintextbox.h"
-#include "windowfixture.h"
+#include "codec/modaes.h"
+#include "tests/ui/windowfixture.h"
+#include "ui/frmmain.h"
+#include "ui/plaintextbox.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

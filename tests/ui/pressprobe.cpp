@@ -3,15 +3,15 @@
 // screen, with the address space allowed to grow by HEADROOM bytes beyond what the window holds once it
 // shows a text of 1 Mi code units (or its ciphertext). Ends with the outcome as its exit status
 // (pressoutcome.h). A program of its own, since Qt's painting threads do not survive a fork.
-#include "engine.h"
-#include "frmmain.h"
-#include "guithreadpainting.h"
-#include "memorylimit.h"
-#include "mock/recordingmessagebox.h"
-#include "modaes.h"
-#include "plaintextbox.h"
-#include "pressoutcome.h"
-#include "randomtext.h"
+#include "cipher/engine.h"
+#include "codec/modaes.h"
+#include "tests/support/memorylimit.h"
+#include "tests/support/mock/recordingmessagebox.h"
+#include "tests/support/randomtext.h"
+#include "tests/ui/pressoutcome.h"
+#include "ui/frmmain.h"
+#include "ui/guithreadpainting.h"
+#include "ui/plaintextbox.h"
 
 #include <QApplication>
 #include <QLineEdit>

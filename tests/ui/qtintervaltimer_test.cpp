@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The real program's timer holds the four rules the banner relies on, where QTimer alone does not.
-#include "qtintervaltimer.h"
+#include "ui/qtintervaltimer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

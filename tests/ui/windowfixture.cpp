@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "windowfixture.h"
+#include "tests/ui/windowfixture.h"
 
-#include "plaintextbox.h"
+#include "ui/plaintextbox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

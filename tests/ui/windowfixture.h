@@ -2,9 +2,9 @@
 // A main window on a manual clock, with its message box and its quit recorded, for the window tests.
 #pragma once
 
-#include "frmmain.h"
-#include "manualclock.h"
-#include "mock/recordingmessagebox.h"
+#include "tests/support/mock/recordingmessagebox.h"
+#include "tests/ui/manualclock.h"
+#include "ui/frmmain.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs the tests under an X server of their own, which the first test that needs it starts.
-#include "engine.h"
-#include "xsession.h"
+#include "cipher/engine.h"
+#include "tests/x11/xsession.h"
 
 #include <gtest/gtest.h>
 

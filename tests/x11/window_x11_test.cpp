@@ -4,12 +4,12 @@
 // invalid-password box, where that box opens, the captions, what reaches the selections, the window
 // class a desktop matches to its entry, how a screen reader finds it over AT-SPI, and Exit. Skips when
 // no X server starts.
-#include "captioncheck.h"
-#include "frmmain.h"
-#include "modaes.h"
-#include "plaintextbox.h"
-#include "xsession.h"
-#include "xtools.h"
+#include "codec/modaes.h"
+#include "tests/support/captioncheck.h"
+#include "tests/x11/xsession.h"
+#include "tests/x11/xtools.h"
+#include "ui/frmmain.h"
+#include "ui/plaintextbox.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "xsession.h"
+#include "tests/x11/xsession.h"
 
 #include <QApplication>
 

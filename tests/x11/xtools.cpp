@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "xtools.h"
+#include "tests/x11/xtools.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // Light is summed in floating point and clipped only at the end, so stacked glows saturate smoothly.
 #pragma once
 
-#include "lettering.h"
+#include "tools/assetgen/lettering.h"
 
 #include <QColor>
 #include <QGradientStops>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "icon.h"
+#include "tools/assetgen/icon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -4,7 +4,7 @@
 // PNG sizes is smoothed).
 #pragma once
 
-#include "icowriter.h"
+#include "tools/assetgen/icowriter.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "icowriter.h"
+#include "tools/assetgen/icowriter.h"
 
 #include <QtEndian>
 

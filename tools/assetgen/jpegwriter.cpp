@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "jpegwriter.h"
+#include "tools/assetgen/jpegwriter.h"
 
 #include <csetjmp>
 #include <cstdio>

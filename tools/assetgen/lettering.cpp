@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "lettering.h"
+#include "tools/assetgen/lettering.h"
 
 #include <QFontDatabase>
 #include <QPainter>

@@ -3,11 +3,11 @@
 //   assetgen OUTPUT_FOLDER [--preview PREVIEW_FOLDER]
 // With --preview it also writes enlarged PNG copies of what it wrote, to look at (nearest-neighbour,
 // so every pixel shows).
-#include "assets.h"
-#include "icon.h"
-#include "jpegwriter.h"
-#include "lettering.h"
-#include "pictures.h"
+#include "assets/assets.h"
+#include "tools/assetgen/icon.h"
+#include "tools/assetgen/jpegwriter.h"
+#include "tools/assetgen/lettering.h"
+#include "tools/assetgen/pictures.h"
 
 #include <QDir>
 #include <QFile>

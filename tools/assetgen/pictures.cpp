@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "pictures.h"
+#include "tools/assetgen/pictures.h"
 
-#include "canvas.h"
-#include "lettering.h"
+#include "tools/assetgen/canvas.h"
+#include "tools/assetgen/lettering.h"
 
 #include <QColor>
 #include <QGradientStops>

@@ -3,8 +3,8 @@
 //   zentrax_screenshot OUTPUT.png [--demo]
 // --demo types a short text and a masked password and waits for the credits banner first.
 // Run with QT_QPA_PLATFORM=offscreen to need no display.
-#include "frmmain.h"
-#include "pictureloader.h"
+#include "ui/frmmain.h"
+#include "ui/pictureloader.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "recordingmessagebox.h"
+#include "tests/support/mock/recordingmessagebox.h"
 
 namespace zentrax::testing {
 

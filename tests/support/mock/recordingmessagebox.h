@@ -4,7 +4,7 @@
 // out on purpose.
 #pragma once
 
-#include "modaes.h"
+#include "codec/modaes.h"
 
 #include <functional>
 #include <string_view>
