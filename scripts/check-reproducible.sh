@@ -47,7 +47,9 @@ localedef --no-archive -i fr_CH -f UTF-8 "$locales/$locale" >/dev/null 2>&1 ||
 
 if [ "$(umask)" = 0002 ]; then mask=0022; else mask=0002; fi
 mkdir -p "$scratch/home"
-jobs=$(( ($(nproc) + 1) / 2 ))
+# The first build takes ZENTRAX_JOBS (default: every processor), the second about half as many.
+first_jobs="${ZENTRAX_JOBS:-$(nproc)}"
+jobs=$(( first_jobs > 1 ? (first_jobs + 1) / 2 : 2 ))
 # Run as root (as CI does), the second build runs as the user nobody, owning its copy; otherwise only
 # the user's name and home change.
 user=reprobuilder

@@ -1,50 +1,117 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds, and runs the whole test suite twice: in the normal build (followed
-# by the Debian package's checks, the browser edition's build and tests, and two builds of the release
-# artifacts that must be identical), and again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then fuzzes each harness for a bounded time when clang is there. Exits non-zero when anything fails.
+# Runs the test suite in stages, by name. Without arguments every stage runs, in the order below; with
+# names, those stages alone, in the same order. Exits non-zero when a stage fails, skipping the rest.
+#   scripts/test.sh                      every stage
+#   scripts/test.sh STAGE...             the named stages, e.g. scripts/test.sh build web
+# ZENTRAX_JOBS sets the number of parallel jobs of the builds and of CTest (default: every processor).
+# The builds go to folders of their own (build-test/, build-test-web/, build-test-sanitize/, and
+# build-fuzz/ for the fuzzers), never to the build/ the window's run command configures.
+#
+# A stage is a function named stage_<name>, listed in `stages` with the line `scripts/test.sh --help`
+# shows for it; a stage that needs another stage's build makes it itself, so every stage runs alone.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${ZENTRAX_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
 
-"$top/scripts/install-deps.sh" all
+stages=(
+    "install       installs the packages the tests need and are missing (scripts/install-deps.sh all)"
+    "build         the normal build with its tests and benchmarks, and its test suite"
+    "package       the Debian package checked by lintian, and both programs run from it unpacked"
+    "web           the browser edition: the engine and codec in WebAssembly under node, the page in Chromium"
+    "reproducible  the release artifacts, built twice under different conditions, identical"
+    "sanitizers    the test suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
+    "fuzz          each fuzz harness for 30 s, when clang and libFuzzer are there"
+)
 
-echo "== normal build"
-# The tests and benchmarks named on, since the window's run command configures this folder without them.
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DZENTRAX_BUILD_TESTS=ON -DZENTRAX_BUILD_BENCH=ON
-cmake --build "$top/build" -j"$jobs"
-ctest --test-dir "$top/build" -j"$jobs" --output-on-failure
+normal="$top/build-test"
 
-echo "== package (lintian, and both programs run from the unpacked package)"
-"$top/scripts/check-package.sh" "$top/build"
+# The normal build, configured with the tests and benchmarks on.
+build_normal() {
+    cmake -S "$top" -B "$normal" -DCMAKE_BUILD_TYPE=Release -DZENTRAX_BUILD_TESTS=ON -DZENTRAX_BUILD_BENCH=ON
+    cmake --build "$normal" -j"$jobs"
+}
 
-echo "== browser edition (the engine and codec in WebAssembly under node, the page in headless Chromium)"
-web_status=0
-"$top/web/build.sh" "$top/build-web" || web_status=$?
-if [ "$web_status" -eq 77 ]; then
-    echo "skipped: the browser edition's tests (no WebAssembly toolchain)"
-elif [ "$web_status" -ne 0 ]; then
-    exit "$web_status"
-else
-    ctest --test-dir "$top/build-web" -j"$jobs" --output-on-failure
+stage_install() {
+    "$top/scripts/install-deps.sh" all
+}
+
+stage_build() {
+    build_normal
+    ctest --test-dir "$normal" -j"$jobs" --output-on-failure
+}
+
+stage_package() {
+    build_normal
+    "$top/scripts/check-package.sh" "$normal"
+}
+
+stage_web() {
+    local build="$top/build-test-web" status=0
+    ZENTRAX_JOBS="$jobs" "$top/web/build.sh" "$build" -DZENTRAX_BUILD_TESTS=ON || status=$?
+    if [ "$status" -eq 77 ]; then
+        echo "skipped: the browser edition's tests (no WebAssembly toolchain)"
+        return 0
+    fi
+    [ "$status" -eq 0 ] || return "$status"
+    ctest --test-dir "$build" -j"$jobs" --output-on-failure
+}
+
+stage_reproducible() {
+    ZENTRAX_JOBS="$jobs" "$top/scripts/check-reproducible.sh"
+}
+
+stage_sanitizers() {
+    local build="$top/build-test-sanitize"
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRAX_SANITIZE=ON -DZENTRAX_BUILD_TESTS=ON \
+        -DZENTRAX_BUILD_BENCH=OFF
+    cmake --build "$build" -j"$jobs"
+    # intercept_tls_get_addr=0: this toolchain's LeakSanitizer misreads the thread-local blocks of libraries
+    # loaded at run time (Qt's platform plugins), and its leak check at exit then crashes now and then
+    # ("Tracer caught signal 11", the program ending on SIGABRT). Without the interception it no longer
+    # takes those blocks for roots of their own; leaving roots out can only report more, never hide a leak.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir "$build" -j"$jobs" --output-on-failure
+}
+
+stage_fuzz() {
+    ZENTRAX_JOBS="$jobs" "$top/tests/fuzz/run-fuzzers.sh" 30
+}
+
+usage() {
+    echo "usage: scripts/test.sh [STAGE...]   (every stage when none is named)"
+    echo "stages, in the order they run:"
+    printf '  %s\n' "${stages[@]}"
+}
+
+names=()
+for entry in "${stages[@]}"; do
+    names+=("${entry%% *}")
+done
+
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+    echo "scripts/test.sh: ZENTRAX_JOBS must be a positive number of jobs, not '$jobs'" >&2
+    exit 2
 fi
+for arg in "$@"; do
+    case " ${names[*]} " in
+        *" $arg "*) ;;
+        *)
+            if [ "$arg" = -h ] || [ "$arg" = --help ]; then usage; exit 0; fi
+            echo "scripts/test.sh: unknown stage '$arg'" >&2
+            usage >&2
+            exit 2
+            ;;
+    esac
+done
 
-echo "== release artifacts, built twice under different conditions, identical"
-"$top/scripts/check-reproducible.sh"
-
-echo "== sanitizer build"
-cmake -S "$top" -B "$top/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRAX_SANITIZE=ON \
-    -DZENTRAX_BUILD_BENCH=OFF
-cmake --build "$top/build-sanitize" -j"$jobs"
-# intercept_tls_get_addr=0: this toolchain's LeakSanitizer misreads the thread-local blocks of libraries
-# loaded at run time (Qt's platform plugins), and its leak check at exit then crashes now and then
-# ("Tracer caught signal 11", the program ending on SIGABRT). Without the interception it no longer
-# takes those blocks for roots of their own; leaving roots out can only report more, never hide a leak.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$top/build-sanitize" -j"$jobs" --output-on-failure
-
-echo "== fuzzing (30 s a harness)"
-"$top/tests/fuzz/run-fuzzers.sh" 30
+requested=" $* "
+for entry in "${stages[@]}"; do
+    name="${entry%% *}"
+    if [ "$#" -eq 0 ] || [[ "$requested" == *" $name "* ]]; then
+        echo "== $name:$(tr -s ' ' <<<"${entry#"$name"}")"
+        "stage_$name"
+    fi
+done

@@ -48,7 +48,7 @@ targets=()
 for harness in "${harnesses[@]}"; do
     targets+=(--target "fuzz_$harness")
 done
-cmake --build "$build" -j"$(nproc)" "${targets[@]}" >"$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
+cmake --build "$build" -j"${ZENTRAX_JOBS:-$(nproc)}" "${targets[@]}" >"$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
