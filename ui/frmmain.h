@@ -24,7 +24,7 @@ class PasswordBox;
 class PictureButton;
 class PlainTextBox;
 
-// The controls carry the names the window has always given them, also as their objectName: txtPlain,
+// The controls carry the window's fixed names, also as their objectName: txtPlain,
 // txtPassword, chkHide, cmdEncrypt, cmdDecrypt, Command1 (Exit), Command2 (About), Label1, Image1
 // (name banner), Image2 (title banner), Image3 (credits banner), and the timers Timer1 to Timer3.
 // Apart from its controls the window holds no state: everything that carries from one event to the

@@ -17,7 +17,7 @@ namespace zentrax {
 // - it never exports the X primary selection, masked or not: Qt's line edit offers every selection
 //   of clear text there, where any program may read it long after focus has left, and has no switch
 //   for it, so the box takes back what Qt put there while it handled one of its own events. Copy
-//   (Ctrl+C, the context menu) goes to the clipboard as before.
+//   (Ctrl+C, the context menu) goes to the clipboard as in any line edit.
 class PasswordBox final : public QLineEdit
 {
     Q_OBJECT
