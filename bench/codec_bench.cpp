@@ -76,7 +76,7 @@ void decryptFromHex(benchmark::State& state, std::size_t imageBytes)
 }
 
 // The ciphertext text as zentrax-cli reads it: bytes, either one run of digits and a line feed or
-// wrapped in lines of 76 digits as a mail client wraps them.
+// wrapped in lines of 76 digits ending in CR LF, as a mail client wraps them.
 std::string ciphertextBytesFor(std::size_t imageBytes, bool wrapped)
 {
     const std::u16string hex = ciphertextFor(imageBytes);
@@ -90,9 +90,9 @@ std::string ciphertextBytesFor(std::size_t imageBytes, bool wrapped)
     return bytes;
 }
 
-void decryptBytes(benchmark::State& state, std::size_t imageBytes, ciphertext::Spaces spaces)
+void decryptBytes(benchmark::State& state, std::size_t imageBytes, ciphertext::Spaces spaces, bool wrapped)
 {
-    const std::string bytes = ciphertextBytesFor(imageBytes, spaces == ciphertext::Spaces::Anywhere);
+    const std::string bytes = ciphertextBytesFor(imageBytes, wrapped);
     std::size_t units = 0;
     for (auto _ : state) {
         const ciphertext::Decrypted decrypted = ciphertext::decrypt(bytes, codecPassword(), spaces);
@@ -170,10 +170,14 @@ void registerBenchmarks()
     }
     for (const std::size_t size : Sizes) {
         benchmark::RegisterBenchmark(("ciphertext::decrypt/bytes/" + sizeName(size)).c_str(), decryptBytes, size,
-                                     ciphertext::Spaces::Around)
+                                     ciphertext::Spaces::Around, false)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("ciphertext::decrypt/bytes-wrapped/" + sizeName(size)).c_str(), decryptBytes,
-                                     size, ciphertext::Spaces::Anywhere)
+                                     size, ciphertext::Spaces::Anywhere, true)
+            ->Unit(benchmark::kMicrosecond);
+        // White space allowed anywhere, but the digits in one line: the cost of the mode itself.
+        benchmark::RegisterBenchmark(("ciphertext::decrypt/bytes-anywhere/" + sizeName(size)).c_str(), decryptBytes,
+                                     size, ciphertext::Spaces::Anywhere, false)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("ciphertext::Reader/bytes/" + sizeName(size)).c_str(), readerCheck, size)
             ->Unit(benchmark::kMicrosecond);

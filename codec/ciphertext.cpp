@@ -171,7 +171,8 @@ public:
             std::size_t gathered = 0;
             const std::size_t wanted = 2 * std::min(pairs, Piece);
             while (gathered < wanted && m_at < m_text.size()) {
-                const std::size_t end = std::min(digitRunEnd(m_text, m_at), m_at + wanted - gathered);
+                // The search stops at the piece's end: a run of digits may be the whole text.
+                const std::size_t end = digitRunEnd(m_text.substr(0, m_at + wanted - gathered), m_at);
                 std::copy(m_text.begin() + static_cast<std::ptrdiff_t>(m_at),
                           m_text.begin() + static_cast<std::ptrdiff_t>(end), m_gathered.begin() + gathered);
                 gathered += end - m_at;
