@@ -66,6 +66,9 @@ struct Outcome
     friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
+// The longest message the format frames, in bytes (2^31 - 36): the longest text's UTF-16LE image.
+inline constexpr std::size_t MaxMessageBytes = AES::MaxMessageLength;
+
 // The longest ciphertext text: two digits for each byte of the longest framed message.
 inline constexpr std::size_t MaxDigits = 2 * AES::MaxFramedLength;
 
