@@ -168,13 +168,13 @@ QString CiphertextInput::refusal(QByteArrayView input) const
     if (!utf16) {
         return refusalOf(*refused, std::string_view(input.data(), static_cast<std::size_t>(input.size())), m_spaces);
     }
-    const CiphertextText text = ciphertextText(input.first(input.size() - input.size() % 2));
-    return refusalOf(*refused, text.units, m_spaces);
+    const CiphertextUnits text = ciphertextUnits(input.first(input.size() - input.size() % 2));
+    return refusalOf(*refused, text.utf16, m_spaces);
 }
 
-CiphertextText ciphertextText(QByteArrayView input)
+CiphertextUnits ciphertextUnits(QByteArrayView input)
 {
-    CiphertextText text;
+    CiphertextUnits text;
     text.mark = byteOrderMark(input);
     if (text.mark.encoding == FileEncoding::Utf8) {
         return text;
@@ -184,7 +184,7 @@ CiphertextText ciphertextText(QByteArrayView input)
                        u"last code unit is cut short"_s.arg(input.size());
         return text;
     }
-    text.units = utf16Units(input, text.mark.encoding);
+    text.utf16 = utf16Units(input, text.mark.encoding);
     return text;
 }
 

@@ -64,15 +64,15 @@ private:
 
 // The ciphertext text input holds, as the codec takes it: its bytes, or its UTF-16 code units after a
 // UTF-16 mark (the mark included, so positions count from the input's start).
-struct CiphertextText
+struct CiphertextUnits
 {
     ByteOrderMark mark;
-    std::u16string units; // the code units, for UTF-16 input; the bytes stay in the input otherwise
+    std::u16string utf16; // the code units, for UTF-16 input; the bytes stay in the input otherwise
     QString refusal;      // set when input cannot be read as its mark says (an odd count of UTF-16 bytes)
 };
 
 // Throws std::bad_alloc.
-[[nodiscard]] CiphertextText ciphertextText(QByteArrayView input);
+[[nodiscard]] CiphertextUnits ciphertextUnits(QByteArrayView input);
 
 // The line that says why the codec refused text, the bytes or the UTF-16 units of standard input, with
 // the reason and position given: Empty, WhiteSpace, NotADigit or OddCount (the reasons a front end words

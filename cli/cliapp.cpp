@@ -3,7 +3,6 @@
 
 #include "cipher/wipe.h"
 #include "cli/commandline.h"
-#include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/passwordsource.h"
 
@@ -16,15 +15,10 @@ namespace zentrax::cli {
 
 using namespace Qt::Literals::StringLiterals;
 
-RunResult refuse(const QString& what)
-{
-    return {Refused, u"zentrax-cli: "_s + what + u'\n'};
-}
-
 namespace {
 
-// The command of options, once its output is open: the password, then standard input, then the command
-// itself. May throw std::bad_alloc, with every secret wiped on the way out.
+// The command, once its output is open: the password, then standard input, then the command itself.
+// May throw std::bad_alloc, with every secret wiped on the way out.
 RunResult runCommand(const Options& options, const Environment& environment, Output& output)
 {
     const SecretBytes* variable = environment.passwordVariable ? &*environment.passwordVariable : nullptr;
@@ -37,18 +31,18 @@ RunResult runCommand(const Options& options, const Environment& environment, Out
     // The input holds the plaintext when encrypting.
     QByteArray input;
     const ScopedTextWipe wipeInput(input);
-    InputMeter meter(options);
-    const InputRead read = environment.readInput
-                               ? environment.readInput(input, [&meter](QByteArrayView b) { return meter.add(b); })
-                               : InputRead::Failed;
+    Command& command = *options.command;
+    const InputRead read =
+        environment.readInput
+            ? environment.readInput(input, [&command](QByteArrayView block) { return command.take(block); })
+            : InputRead::Failed;
     if (read == InputRead::Failed) {
         return refuse(u"cannot read standard input"_s);
     }
     if (read == InputRead::Stopped) {
-        return refuse(meter.refusal(input));
+        return refuse(command.refusal(input));
     }
-    return options.command == Command::Encrypt ? encrypt(options, input, password, output)
-                                               : decrypt(options, input, password, output);
+    return command.run(input, password, output);
 }
 
 } // namespace

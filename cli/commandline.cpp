@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "cli/commandline.h"
 
+#include "cli/decrypt.h"
+#include "cli/encrypt.h"
 #include "version/version.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <utility>
 
 namespace zentrax::cli {
@@ -181,38 +185,70 @@ Parsed unreadable(const QCommandLineParser& parser)
     return refused(withTryHelp(error));
 }
 
-// The command the positional arguments name; nullopt when they are not exactly one known command,
+// A command zentrax-cli knows, by the name that calls it.
+struct KnownCommand
+{
+    QStringView name;
+    std::unique_ptr<Command> (*make)(const TextOptions& options);
+};
+
+template <typename Kind> std::unique_ptr<Command> make(const TextOptions& options)
+{
+    return std::make_unique<Kind>(options);
+}
+
+constexpr KnownCommand Commands[] = {
+    {u"encrypt", make<Encrypt>},
+    {u"decrypt", make<Decrypt>},
+};
+
+// The command the positional arguments name; nullptr when they are not exactly one known command,
 // and refusal then says why.
-std::optional<Command> commandOf(const QStringList& positional, QString& refusal)
+const KnownCommand* commandOf(const QStringList& positional, QString& refusal)
 {
     if (positional.isEmpty()) {
         refusal = withTryHelp(u"no command given; use 'zentrax-cli encrypt' or 'zentrax-cli decrypt'"_s);
-    } else if (positional.size() > 1) {
-        refusal = withTryHelp(u"one command only, but '%1' follows '%2'"_s.arg(positional[1], positional[0]));
-    } else if (positional[0] == u"encrypt"_s) {
-        return Command::Encrypt;
-    } else if (positional[0] == u"decrypt"_s) {
-        return Command::Decrypt;
-    } else {
-        refusal = u"unknown command '%1'; use encrypt or decrypt"_s.arg(positional[0]);
+        return nullptr;
     }
-    return std::nullopt;
+    if (positional.size() > 1) {
+        refusal = withTryHelp(u"one command only, but '%1' follows '%2'"_s.arg(positional[1], positional[0]));
+        return nullptr;
+    }
+    const auto* known = std::find_if(std::begin(Commands), std::end(Commands),
+                                     [&positional](const KnownCommand& c) { return c.name == positional[0]; });
+    if (known == std::end(Commands)) {
+        refusal = u"unknown command '%1'; use encrypt or decrypt"_s.arg(positional[0]);
+        return nullptr;
+    }
+    return known;
 }
 
-// Reads the options that belong to one command (--wrap to encrypt, --ignore-space to decrypt) into
-// options; the refusal when one is given to the other command or its value is not a count.
-std::optional<QString> readCommandOptions(const QCommandLineParser& parser, const KnownOptions& known,
-                                          Options& options)
+// Reads the text options into options; the refusal when an option that belongs to one command is
+// given to the other or --wrap's value is not a count.
+std::optional<QString> readTextOptions(const QCommandLineParser& parser, const KnownOptions& known,
+                                       const KnownCommand& command, TextOptions& options)
 {
-    const bool encrypting = options.command == Command::Encrypt;
-    if (options.ignoreSpace && encrypting) {
-        return withTryHelp(u"--ignore-space is for decrypt only; encrypt writes no white space among the digits"_s);
+    // The options that only one command takes, and the line that refuses one given to the other.
+    const struct
+    {
+        const QCommandLineOption& option;
+        QStringView command;
+        QStringView refusal;
+    } ownOptions[] = {
+        {known.ignoreSpace, u"decrypt",
+         u"--ignore-space is for decrypt only; encrypt writes no white space among the digits"},
+        {known.wrap, u"encrypt", u"--wrap is for encrypt only; decrypt --ignore-space reads wrapped digits"},
+    };
+    for (const auto& own : ownOptions) {
+        if (parser.isSet(own.option) && own.command != command.name) {
+            return withTryHelp(own.refusal.toString());
+        }
     }
+    options.utf16le = parser.isSet(known.utf16le);
+    options.crlf = parser.isSet(known.crlf);
+    options.ignoreSpace = parser.isSet(known.ignoreSpace);
     if (!parser.isSet(known.wrap)) {
         return std::nullopt;
-    }
-    if (!encrypting) {
-        return withTryHelp(u"--wrap is for encrypt only; decrypt --ignore-space reads wrapped digits"_s);
     }
     const QString value = parser.value(known.wrap);
     // A count of digits, written in ASCII decimal digits only: no sign, no blanks (which toLongLong would
@@ -245,21 +281,19 @@ Parsed parseCommandLine(const QStringList& arguments, const std::vector<QByteArr
     }
 
     QString refusal;
-    const std::optional<Command> command = commandOf(parser.positionalArguments(), refusal);
-    if (!command) {
+    const KnownCommand* command = commandOf(parser.positionalArguments(), refusal);
+    if (command == nullptr) {
         return refused(refusal);
     }
-    Options options;
-    options.command = *command;
-    options.utf16le = parser.isSet(known.utf16le);
-    options.crlf = parser.isSet(known.crlf);
-    options.ignoreSpace = parser.isSet(known.ignoreSpace);
-    if (const std::optional<QString> refusal = readCommandOptions(parser, known, options)) {
+    TextOptions textOptions;
+    if (const std::optional<QString> refusal = readTextOptions(parser, known, *command, textOptions)) {
         return refused(*refusal);
     }
+    Options options;
+    options.command = command->make(textOptions);
     options.passwordFile = known.namedFile(parser, known.passwordFile, arguments, nativeArguments);
     options.outputFile = known.namedFile(parser, known.output, arguments, nativeArguments);
-    return {options, {}, {}};
+    return {std::move(options), {}, {}};
 }
 
 } // namespace zentrax::cli

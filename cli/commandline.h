@@ -3,33 +3,25 @@
 // there (--help, --version, a usage error). Reads and decides only; writes nothing itself.
 #pragma once
 
-#include "cli/cliapp.h"
-#include "cli/passwordsource.h"
+#include "cli/command.h"
+#include "cli/fileinput.h"
+#include "cli/runresult.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace zentrax::cli {
 
-enum class Command
-{
-    Encrypt,
-    Decrypt,
-};
-
 struct Options
 {
-    Command command = Command::Encrypt;
+    std::unique_ptr<Command> command; // the one the command line names, with its text options
     std::optional<NamedFile> passwordFile;
     std::optional<NamedFile> outputFile;
-    bool utf16le = false;
-    bool crlf = false;        // encrypt: LF to CR LF before; decrypt: CR LF to LF after
-    bool ignoreSpace = false; // decrypt: white space anywhere in the digits, not only around them
-    qsizetype wrap = 0;       // encrypt: the digits in lines of this many; 0: one line
 };
 
 // Either the options to go on with, or the whole result (help, version, a usage error).

@@ -15,17 +15,17 @@
 namespace {
 
 // Reads the stream into one buffer, growing it geometrically so a large text costs few copies, and
-// shows accept each block of at most 1 MiB as it comes in.
+// shows accept each block of at most InputBlock bytes as it comes in.
 zentrax::cli::InputRead readInput(std::FILE* stream, QByteArray& bytes, const zentrax::cli::InputAcceptor& accept)
 {
-    constexpr qsizetype Chunk = qsizetype{1} << 20;
+    constexpr auto Block = static_cast<qsizetype>(zentrax::cli::InputBlock);
     qsizetype used = 0;
     for (;;) {
-        if (bytes.size() - used < Chunk) {
-            bytes.resize(std::max(2 * bytes.size(), used + Chunk));
+        if (bytes.size() - used < Block) {
+            bytes.resize(std::max(2 * bytes.size(), used + Block));
         }
         const std::size_t got =
-            std::fread(bytes.data() + used, 1, static_cast<std::size_t>(std::min(bytes.size() - used, Chunk)), stream);
+            std::fread(bytes.data() + used, 1, static_cast<std::size_t>(std::min(bytes.size() - used, Block)), stream);
         const QByteArrayView block(bytes.constData() + used, static_cast<qsizetype>(got));
         used += block.size();
         if (got == 0) {

@@ -3,8 +3,9 @@
 // that says what became of it when a piece could not be written.
 #pragma once
 
-#include "cli/cliapp.h"
+#include "cli/environment.h"
 #include "cli/outputfile.h"
+#include "cli/runresult.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -205,8 +205,8 @@ ByteOrderMark byteOrderMark(QByteArrayView start) noexcept
 
 bool mayBecomeByteOrderMark(QByteArrayView start) noexcept
 {
-    for (const QByteArrayView mark : {QByteArrayView("\xEF\xBB\xBF"), QByteArrayView("\xFF\xFE"),
-                                      QByteArrayView("\xFE\xFF")}) {
+    for (const QByteArrayView mark :
+         {QByteArrayView("\xEF\xBB\xBF"), QByteArrayView("\xFF\xFE"), QByteArrayView("\xFE\xFF")}) {
         if (start.size() < mark.size() && mark.startsWith(start)) {
             return true;
         }
@@ -271,20 +271,20 @@ QString fromUtf16le(QByteArrayView bytes)
     return text;
 }
 
-QString withCrLf(const QString& text)
+std::optional<QString> withCrLf(std::u16string_view text)
 {
     qsizetype bareLineFeeds = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
             ++bareLineFeeds;
         }
     }
     if (bareLineFeeds == 0) {
-        return text;
+        return std::nullopt;
     }
     QString result;
-    result.reserve(text.size() + bareLineFeeds);
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    result.reserve(static_cast<qsizetype>(text.size()) + bareLineFeeds);
+    for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
             result += u'\r';
         }
@@ -293,15 +293,16 @@ QString withCrLf(const QString& text)
     return result;
 }
 
-std::size_t crLfToLf(char16_t* units, std::size_t size) noexcept
+void crLfToLf(std::u16string& text) noexcept
 {
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (!(units[i] == u'\r' && i + 1 < size && units[i + 1] == u'\n')) {
-            units[kept++] = units[i];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) {
+            text[kept++] = text[i];
         }
     }
-    return kept;
+    secureWipe(text.data() + kept, (text.size() - kept) * sizeof(char16_t)); // the units that moved down
+    text.resize(kept);
 }
 
 } // namespace zentrax::cli

@@ -78,12 +78,13 @@ struct ByteOrderMark
 // The text whose raw UTF-16LE byte image is bytes; bytes.size() must be even.
 [[nodiscard]] QString fromUtf16le(QByteArrayView bytes);
 
-// text with each line feed that does not follow a carriage return turned into CR LF.
-[[nodiscard]] QString withCrLf(const QString& text);
+// text with each line feed that does not follow a carriage return turned into CR LF; nullopt when it has
+// no such line feed, so is its own form.
+[[nodiscard]] std::optional<QString> withCrLf(std::u16string_view text);
 
-// Turns each CR LF of units[0, size) into LF, in place: the inverse of withCrLf for a text with no CR LF
-// of its own. Gives the new size; the units after it are left as they were.
-[[nodiscard]] std::size_t crLfToLf(char16_t* units, std::size_t size) noexcept;
+// Turns each CR LF of text into LF, in place: the inverse of withCrLf for a text with no CR LF of its
+// own. The units the text no longer holds are wiped before it shrinks.
+void crLfToLf(std::u16string& text) noexcept;
 
 // A view of a QString's code units as the codec takes them.
 [[nodiscard]] inline std::u16string_view codeUnits(const QString& text) noexcept

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // zentrax-cli in-process: where the password comes from, and that standard input is read only once
 // the command line and the password have been accepted.
-#include "cli/ciphertextinput.h"
 #include "cli/cliapp.h"
 #include "codec/modaes.h"
 
@@ -158,8 +157,8 @@ TEST(StandardInput, thatCannotBeReadIsRefused)
 struct BlockRun
 {
     RunResult result;
-    qsizetype fed = 0;  // the blocks offered: the last is the refused one, when one was
-    QByteArray output;  // what reached standard output
+    qsizetype fed = 0; // the blocks offered: the last is the refused one, when one was
+    QByteArray output; // what reached standard output
 };
 
 // Runs zentrax-cli with arguments and the password variable, offering block(k) for k = 1 to count as
@@ -199,26 +198,22 @@ TEST(StandardInput, isRefusedAtTheBlockThatPassesWhatTheFormatHolds)
     };
     const Row rows[] = {
         // Each byte of ASCII is two bytes of the UTF-16LE image: 2^31 - 36 bytes are passed in block 1024.
-        {"encrypt, UTF-8", {QStringLiteral("encrypt")}, 'a', MaxMessageBytes / (2 * Block) + 1, "too long"},
-        {"encrypt, UTF-16LE",
-         {QStringLiteral("encrypt"), QStringLiteral("--utf16le")},
-         'a',
-         MaxMessageBytes / Block + 1,
-         "too long"},
-        // Digits past the longest ciphertext text are read on to the bound, which leaves room for white
-        // space around them (digits after it would still make a text that decrypts to the invalid-password
-        // line, not a refusal).
-        {"decrypt", {QStringLiteral("decrypt")}, '0',
-         static_cast<qsizetype>(ciphertext::MaxDigits + MaxSurroundingWhiteSpace) / Block + 1, "longer than"},
+        {"encrypt, UTF-8", {QStringLiteral("encrypt")}, 'a', 1024, "too long"},
+        // The bytes are the image themselves: passed in block 2048.
+        {"encrypt, UTF-16LE", {QStringLiteral("encrypt"), QStringLiteral("--utf16le")}, 'a', 2048, "too long"},
+        // Digits past the longest ciphertext text (2^32 - 64 digits) are read on to the bound, which
+        // leaves a mebibyte of room for white space around them, so it is passed in block 4097 (digits
+        // after it would still make a text that decrypts to the invalid-password line, not a refusal).
+        {"decrypt", {QStringLiteral("decrypt")}, '0', 4097, "longer than"},
         // A character that no ciphertext text holds ends the reading at its block, the first.
         {"decrypt, not a digit", {QStringLiteral("decrypt")}, 'x', 1, "byte 0 of standard input ('x')"},
-        // White space alone could still be followed by digits, but not past the white space decrypt takes.
-        {"decrypt, white space", {QStringLiteral("decrypt")}, ' ', MaxSurroundingWhiteSpace / Block + 1,
-         "more than 1048576 bytes of white space"},
+        // White space alone could still be followed by digits, but not past the mebibyte of it decrypt
+        // takes: passed in block 2.
+        {"decrypt, white space", {QStringLiteral("decrypt")}, ' ', 2, "more than 1048576 bytes of white space"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const QByteArray filled(Block, row.fill); // one block held: the meter sees them all, the test keeps none
+        const QByteArray filled(Block, row.fill); // one block held: the command takes them all, the test keeps none
         const BlockRun r =
             runOnBlocks(row.arguments, "secret", filled, 2 * row.blocks, [&filled](qsizetype) { return filled; });
         EXPECT_EQ(r.result.exitStatus, Refused);
@@ -251,7 +246,12 @@ TEST(StandardInput, ofDecryptIsReadAsItsMarkShowsWhateverTheBlocks)
         {"UTF-16BE", big, 0},
         {"UTF-16LE with a letter", little.substr(0, 6) + std::string("x\0", 2) + little.substr(6), 8},
         {"UTF-16BE with a letter", big.substr(0, 6) + std::string("\0x", 2) + big.substr(6), 8},
-        {"UTF-8 after its mark, with a letter", "\xEF\xBB\xBF" "AB" "x" + digits, 6},
+        {"UTF-8 after its mark, with a letter",
+         "\xEF\xBB\xBF"
+         "AB"
+         "x" +
+             digits,
+         6},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -307,8 +307,10 @@ class CrLf : public ::testing::TestWithParam<CrLfCase>
 TEST_P(CrLf, turnsBareLineFeedsIntoTheWindowsLineBreaks)
 {
     const CrLfCase& c = GetParam();
-    const QString text = QString::fromStdU16String(c.text);
-    EXPECT_EQ(codeUnits(withCrLf(text)), c.windowText);
+    const std::optional<QString> windowText = withCrLf(c.text);
+    // No new text is made for one that has no bare line feed.
+    EXPECT_EQ(windowText.has_value(), c.windowText != c.text);
+    EXPECT_EQ(windowText ? codeUnits(*windowText) : std::u16string_view(c.text), c.windowText);
 }
 
 // Back from the window's line breaks: every CR LF becomes LF, so a text without CR LF of its own comes
@@ -317,7 +319,7 @@ TEST_P(CrLf, comeBackAsLineFeeds)
 {
     const CrLfCase& c = GetParam();
     std::u16string back = c.windowText;
-    back.resize(crLfToLf(back.data(), back.size()));
+    crLfToLf(back);
     EXPECT_EQ(back, c.back);
 }
 

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// The shape of zentrax-cli's commands (encrypt.h, decrypt.h): a command takes standard input block by
+// block as it comes in and says as soon as the input can no longer succeed, so the rest is not read;
+// then it runs on the whole input and writes its result through Output. The run drives every command
+// alike, so nothing outside a command's own file asks which one it is.
+#pragma once
+
+#include "cli/output.h"
+#include "cli/runresult.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <string_view>
+
+namespace zentrax::cli {
+
+// How the text is read and written, as the command line gives it; each command reads what concerns it.
+struct TextOptions
+{
+    bool utf16le = false;     // the text is raw UTF-16LE bytes instead of UTF-8
+    bool crlf = false;        // encrypt: LF to CR LF before; decrypt: CR LF to LF after
+    bool ignoreSpace = false; // decrypt: white space anywhere in the digits, not only around them
+    qsizetype wrap = 0;       // encrypt: the digits in lines of this many; 0: one line
+};
+
+class Command
+{
+public:
+    Command() = default;
+    virtual ~Command() = default;
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    // Takes the next block of standard input; false once the input has passed what the command can take
+    // or holds what it refuses whatever follows.
+    [[nodiscard]] virtual bool take(QByteArrayView block) noexcept = 0;
+
+    // Why the input is refused once take gave false, for a line on standard error; input is all of it
+    // that was read, that block included.
+    [[nodiscard]] virtual QString refusal(QByteArrayView input) const = 0;
+
+    // Runs on input, the whole of standard input, with password, and writes the result to output. Every
+    // refusal comes before the first byte of output. input may be wiped and released on the way. Throws
+    // std::bad_alloc when memory runs out.
+    [[nodiscard]] virtual RunResult run(QByteArray& input, std::u16string_view password, Output& output) = 0;
+};
+
+} // namespace zentrax::cli

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "cli/encrypt.h"
+
+#include "cli/secrets.h"
+#include "cli/textencoding.h"
+#include "codec/ciphertext.h"
+#include "codec/hextext.h"
+#include "codec/modaes.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+
+namespace zentrax::cli {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Decodes the text to encrypt from input into text, with CR LF line breaks when options ask for them;
+// input is wiped and released on the way. The reason when input is not in its encoding.
+std::optional<QString> decodeText(const TextOptions& options, QByteArray& input, SecretText& text)
+{
+    if (options.utf16le) {
+        const SecretBytes bytes(std::move(input)); // wiped and given back once the text is out of it
+        text = SecretText(fromUtf16le(bytesOf(bytes)));
+    } else {
+        DecodedText decoded = decodeUtf8Releasing(input);
+        if (decoded.badByte) {
+            return u"standard input is not valid UTF-8 at byte %1; use --utf16le for raw UTF-16LE"_s.arg(
+                *decoded.badByte);
+        }
+        text = SecretText(std::move(decoded.text));
+    }
+    if (options.crlf) {
+        if (std::optional<QString> withBreaks = withCrLf(unitsOf(text))) {
+            text = SecretText(std::move(*withBreaks));
+        }
+    }
+    return std::nullopt;
+}
+
+// The digits encrypt writes, passed on to output in lines of columns digits (0: one line), as base64 -w
+// wraps: a line feed comes before the first digit of each further line, so a last line that is full
+// gets no empty line after it. The caller ends the last line.
+class WrappedDigits
+{
+public:
+    WrappedDigits(Output& output, qsizetype columns) noexcept
+        : m_output(output), m_columns(static_cast<std::size_t>(columns))
+    {
+    }
+
+    [[nodiscard]] bool write(std::string_view digits)
+    {
+        if (m_columns == 0) {
+            return m_output.write(digits);
+        }
+        m_lines.clear(); // keeps its capacity for the next piece
+        m_lines.reserve(static_cast<qsizetype>(digits.size() + digits.size() / m_columns + 1));
+        for (std::size_t at = 0; at < digits.size();) {
+            if (m_column == m_columns) {
+                m_lines += '\n';
+                m_column = 0;
+            }
+            const std::size_t count = std::min(m_columns - m_column, digits.size() - at);
+            m_lines.append(digits.data() + at, static_cast<qsizetype>(count));
+            at += count;
+            m_column += count;
+        }
+        return m_output.write(m_lines);
+    }
+
+private:
+    Output& m_output;
+    std::size_t m_columns;
+    std::size_t m_column = 0; // digits on the current line
+    QByteArray m_lines;
+};
+
+} // namespace
+
+bool Encrypt::take(QByteArrayView block) noexcept
+{
+    if (m_options.utf16le) {
+        m_imageBytes += static_cast<std::size_t>(block.size());
+    } else {
+        for (const char c : block) {
+            const auto b = static_cast<unsigned char>(c);
+            m_imageBytes += ((b & 0xC0) != 0x80 ? 2 : 0) + (b >= 0xF0 ? 2 : 0);
+        }
+    }
+    return m_imageBytes <= ciphertext::MaxMessageBytes;
+}
+
+QString Encrypt::refusal(QByteArrayView /*input*/) const
+{
+    return u"the text is too long to encrypt: its UTF-16LE form passes %1 bytes, the most the ciphertext "
+           u"format holds; split it into smaller texts"_s.arg(ciphertext::MaxMessageBytes);
+}
+
+RunResult Encrypt::run(QByteArray& input, std::u16string_view password, Output& output)
+{
+    if (input.isEmpty()) {
+        return refuse(u"standard input is empty, so there is no text to encrypt; pipe or redirect the text in"_s);
+    }
+    if (m_options.utf16le && input.size() % 2 != 0) {
+        return refuse(u"standard input has an odd number of bytes (%1), so it is not UTF-16LE; leave out --utf16le "
+                      u"for UTF-8 text"_s.arg(input.size()));
+    }
+    SecretText text;
+    std::optional<hextext::ImageView> textImage; // wipes a copy it makes
+    // The raw UTF-16LE input is the byte image itself.
+    std::span<const Byte> image(reinterpret_cast<const Byte*>(input.constData()),
+                                static_cast<std::size_t>(input.size()));
+    if (!m_options.utf16le || m_options.crlf) {
+        if (const std::optional<QString> refusal = decodeText(m_options, input, text)) {
+            return refuse(*refusal);
+        }
+        image = textImage.emplace(unitsOf(text)).bytes();
+    }
+
+    WrappedDigits lines(output, m_options.wrap);
+    const modAES::Written written =
+        modAES::EncryptImageToHex(image, password, [&lines](std::string_view digits) { return lines.write(digits); });
+    if (written == modAES::Written::NotEncrypted) {
+        return refuse(u"the text is too long to encrypt; split it into smaller texts"_s);
+    }
+    if (written == modAES::Written::Stopped || !output.write("\n")) {
+        return output.failure();
+    }
+    return output.finish();
+}
+
+} // namespace zentrax::cli

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// zentrax-cli encrypt: the text on standard input (UTF-8, or raw UTF-16LE) becomes its ciphertext text
+// and a line feed, in one line or wrapped.
+#pragma once
+
+#include "cli/command.h"
+
+#include <cstddef>
+
+namespace zentrax::cli {
+
+class Encrypt final : public Command
+{
+public:
+    explicit Encrypt(const TextOptions& options) noexcept : m_options(options) {}
+
+    // Counts the text's UTF-16LE image against the longest message the ciphertext format holds: two
+    // bytes for each byte that starts a UTF-8 sequence, two more for a four-byte sequence, which is a
+    // surrogate pair (bytes that are not UTF-8 are refused by run anyway); with --utf16le the bytes
+    // themselves.
+    [[nodiscard]] bool take(QByteArrayView block) noexcept override;
+    [[nodiscard]] QString refusal(QByteArrayView input) const override;
+
+    // Encrypts the text input holds with password and writes its ciphertext text and a line feed. input
+    // is wiped and released as soon as the text is decoded from it, so a large text is held once. The
+    // refusal, with its reason, of an input that is empty or not in its encoding.
+    [[nodiscard]] RunResult run(QByteArray& input, std::u16string_view password, Output& output) override;
+
+private:
+    TextOptions m_options;
+    std::size_t m_imageBytes = 0; // of the input taken so far
+};
+
+} // namespace zentrax::cli

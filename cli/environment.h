@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// What a run of zentrax-cli takes from its surroundings besides the command line: standard input and
+// output, and the places a password comes from. main() gives the process's own; the tests give theirs.
+#pragma once
+
+#include "cli/secrets.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zentrax::cli {
+
+// The most bytes standard input hands over in one block.
+inline constexpr std::size_t InputBlock = std::size_t{1} << 20;
+
+// How reading standard input ended.
+enum class InputRead
+{
+    Whole,   // to its end
+    Stopped, // accept refused a block: the input is longer than the command can take
+    Failed,  // it could not be read
+};
+
+// Told each block of standard input as it comes in (the blocks of one read, in order); false once the
+// input has passed what the command can take, so the rest is not read.
+using InputAcceptor = std::function<bool(QByteArrayView block)>;
+
+struct Environment
+{
+    // Reads standard input into bytes to its end, or until accept refuses a block (that block is then
+    // in bytes, the rest unread). Called at most once, after the command line and the password have
+    // been accepted.
+    std::function<InputRead(QByteArray& bytes, const InputAcceptor& accept)> readInput;
+    // Writes bytes to standard output and returns how many were written: all of them, or fewer with the
+    // system's reason in reason. Called with the result in pieces, in order, and not again after a
+    // piece was not written in full.
+    std::function<qsizetype(QByteArrayView bytes, QString& reason)> writeOutput;
+    // The value of ZENTRAX_PASSWORD as UTF-8 bytes, when the variable is set (even to nothing).
+    std::optional<SecretBytes> passwordVariable;
+    // Asks on the terminal (see askPasswordOnTerminal); nullopt when there is none. Called only when
+    // neither --password-file nor ZENTRAX_PASSWORD gives the password.
+    std::function<std::optional<SecretBytes>()> askPassword;
+    // The command line as the system gave it, in bytes, one entry for each of the arguments (POSIX, where
+    // a file name is any bytes and the decoded arguments may have lost some). Empty: the arguments are exact.
+    std::vector<QByteArray> nativeArguments;
+};
+
+} // namespace zentrax::cli
