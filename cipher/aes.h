@@ -101,17 +101,10 @@ public:
     // not a ciphertext length (isCiphertextLength).
     [[nodiscard]] static std::size_t declaredLength(std::span<const Byte> firstBlock, std::size_t total) noexcept;
 
-    // The check the engine runs on a path before it offers it: on a fixed key and a run of blocks that
-    // fills every position of the variants' groups (19 blocks: two groups of eight, a pair and one alone),
-    // encryption on path gives the bytes of the table-driven rounds and decryption on it brings the
-    // blocks back, and the key expansion on path gives the tables' schedules. A processor, or an emulator,
-    // that computes an instruction wrongly fails here instead of writing wrong ciphertext. The processor
-    // must have path's instructions (processor.h). Runs on path alone, never on the active path, so the
-    // engine's start-up can call it. False on any difference.
-    [[nodiscard]] static bool agreesWithTables(engine::Path path) noexcept;
-
 private:
     friend class AESProbe; // lets the tests reach the private operations
+    // The engine's start-up check runs a path's key expansion and transforms beside the tables' own.
+    friend bool engine::agreesWithTables(engine::Path path) noexcept;
 
     // Word and byte operations. Shift counts outside 0 to 31 (words) or 0 to 7 (bytes), and rotation
     // counts outside 1 to 31 or 1 to 7, throw RuntimeError(Overflow).

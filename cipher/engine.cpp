@@ -2,6 +2,7 @@
 #include "cipher/engine.h"
 
 #include "cipher/aes.h"
+#include "cipher/bytearray.h"
 #include "cipher/processor.h"
 #include "cipher/rijndael256.h"
 
@@ -51,8 +52,8 @@ bool processorHas(const rijndael256::Variant& row) noexcept
 }
 
 // Entry i: whether the path whose value is i passed the start-up check. The check runs once, on the
-// paths the processor has, through AES::agreesWithTables, which runs the path it is given and never
-// the active one, so nothing here can come back to this start-up.
+// paths the processor has, through agreesWithTables, which runs the path it is given and never the
+// active one, so nothing here can come back to this start-up.
 const std::array<bool, AllPaths.size()>& passedStartCheck() noexcept
 {
     static const std::array<bool, AllPaths.size()> passed = [] {
@@ -60,7 +61,7 @@ const std::array<bool, AllPaths.size()>& passedStartCheck() noexcept
         for (const Path path : AllPaths) {
             const rijndael256::Variant& row = rijndael256::variantOf(path);
             result[static_cast<std::size_t>(path)] =
-                row.transforms.encrypt == nullptr || (processorHas(row) && AES::agreesWithTables(path));
+                row.transforms.encrypt == nullptr || (processorHas(row) && agreesWithTables(path));
         }
         return result;
     }();
@@ -141,6 +142,39 @@ std::atomic<Active>& activeSlot() noexcept
 }
 
 } // namespace
+
+bool agreesWithTables(Path path) noexcept
+{
+    try {
+        constexpr std::size_t Blocks = 19;
+        ByteArray key = ByteArray::zeroed(32);
+        ByteArray plain = ByteArray::zeroed(32 * Blocks);
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            key[i] = static_cast<Byte>(37 * i + 11);
+        }
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            plain[i] = static_cast<Byte>(i * i + 5 * i + 3);
+        }
+        AES tables;
+        tables.prepareKey(Path::Table, key.bytes());
+        AES aes;
+        aes.prepareKey(path, key.bytes());
+        if (aes.EncKeySchedule != tables.EncKeySchedule || aes.DecKeySchedule != tables.DecKeySchedule) {
+            return false;
+        }
+        ByteArray expected = ByteArray::zeroed(plain.size());
+        tables.transformBlocks<true>(Path::Table, plain.data(), expected.data(), Blocks);
+        ByteArray actual = ByteArray::zeroed(plain.size());
+        aes.transformBlocks<true>(path, plain.data(), actual.data(), Blocks);
+        if (actual != expected) {
+            return false;
+        }
+        aes.transformBlocks<false>(path, actual.data(), actual.data(), Blocks);
+        return actual == plain;
+    } catch (...) {
+        return false;
+    }
+}
 
 std::string_view pathName(Path path) noexcept
 {

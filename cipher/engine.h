@@ -32,8 +32,17 @@ inline constexpr std::array AllPaths = {Path::Table, Path::AesNi, Path::Vaes};
 // True when this build and this processor can run the path. The table path is always offered.
 [[nodiscard]] bool offered(Path path) noexcept;
 
+// The check the engine runs on a path before it offers it: on a fixed key and a run of blocks that
+// fills every position of the variants' groups (19 blocks: two groups of eight, a pair and one alone),
+// encryption on path gives the bytes of the table-driven rounds and decryption on it brings the blocks
+// back, and the key expansion on path gives the tables' schedules. A processor, or an emulator, that
+// computes an instruction wrongly fails here instead of writing wrong ciphertext. The processor must
+// have path's instructions (processor.h). Runs on path alone, never on the active path, so the engine's
+// start-up can call it. False on any difference.
+[[nodiscard]] bool agreesWithTables(Path path) noexcept;
+
 // True when the processor has the path's instructions but the path gave other bytes than the tables
-// in the check the engine runs before it offers a path (AES::agreesWithTables: a faulty processor or
+// in the check the engine runs before it offers a path (agreesWithTables: a faulty processor or
 // emulator, or a faulty variant). Such a path is not offered.
 [[nodiscard]] bool failedStartCheck(Path path) noexcept;
 

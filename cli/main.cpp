@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // zentrax-cli: the window's Encrypt and Decrypt for scripts and pipes. See cliapp.h.
 #include "cipher/engine.h"
-#include "cipher/nodump.h"
 #include "cli/cliapp.h"
 #include "cli/process.h"
 #include "cli/terminalprompt.h"
+#include "process/nodump.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/outputfile.h"
 
-#include "cipher/standardstreams.h"
+#include "process/standardstreams.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/process.h"
 
-#include "cipher/standardstreams.h"
+#include "process/standardstreams.h"
 
 #include <csignal>
 #include <cstdlib>

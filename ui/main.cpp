@@ -2,8 +2,8 @@
 // ZeNTRaX: encrypts and decrypts a text with a password, in one small window. Its own command line is
 // --help and --version (commandline.h); Qt reads its standard options. It keeps no settings.
 #include "cipher/engine.h"
-#include "cipher/nodump.h"
-#include "cipher/standardstreams.h"
+#include "process/nodump.h"
+#include "process/standardstreams.h"
 #include "ui/commandline.h"
 #include "ui/frmmain.h"
 #include "ui/guithreadpainting.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cipher/nodump.h"
+#include "process/nodump.h"
 
 #ifdef __linux__
 #include <sys/prctl.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cipher/standardstreams.h"
+#include "process/standardstreams.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program's standard streams, for every native front end: descriptors 0 to 2 held from the start,
 // so that nothing the program opens later takes their numbers, and what it writes to them counted to
-// its last byte. POSIX.
+// its last byte. On POSIX systems (standardstreams_posix.cpp); on Windows (standardstreams_windows.cpp)
+// nothing is put on a closed stream, so no stream counts as closed, and writes go through the C runtime.
 #pragma once
 
 #include <cstddef>
