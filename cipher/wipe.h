@@ -41,36 +41,34 @@ template <WipeableText Text> void wipeText(Text& text) noexcept
     }
 }
 
-// Wipes an object's bytes when the scope ends, on every road out of it. Only for trivially copyable
-// types: the bytes of any other type (a string, a vector) are its bookkeeping, so zeroing them would break
-// the object and leave the secret where it lives, on the heap. Wipe a string with ScopedTextWipe.
+// What ScopedWipe wipes: the characters of a string (WipeableText), or the bytes of an object whose bytes
+// are all it holds (a trivially copyable one: a block, an array of key words). Any other type (a list, a
+// smart pointer) is refused: its bytes are its bookkeeping, so zeroing them would break the object and
+// leave the secret where it lives, on the heap.
 template <typename T>
-requires std::is_trivially_copyable_v<T>
-class ScopedWipe
+concept ScopeWipeable = WipeableText<T> || std::is_trivially_copyable_v<T>;
+
+// Wipes a string's characters, or an object's bytes, when the scope ends, on every road out of it. A
+// string's characters are the ones it holds at that moment, so it may be assigned or grown meanwhile;
+// what an assignment or a reallocation gives back is not wiped, so reserve or wipe with wipeText first
+// where that matters. A string the scope owns outright, handed on only as a view, is a Secret instead.
+template <ScopeWipeable T> class ScopedWipe
 {
 public:
     explicit ScopedWipe(T& object) noexcept : m_object(object) {}
-    ~ScopedWipe() { secureWipe(&m_object, sizeof(T)); }
+    ~ScopedWipe()
+    {
+        if constexpr (WipeableText<T>) {
+            wipeText(m_object);
+        } else {
+            secureWipe(&m_object, sizeof(T));
+        }
+    }
     ScopedWipe(const ScopedWipe&) = delete;
     ScopedWipe& operator=(const ScopedWipe&) = delete;
 
 private:
     T& m_object;
-};
-
-// Wipes a string's characters when the scope ends, on every road out of it. The characters are the ones
-// the string holds at that moment, so it may be assigned or grown meanwhile; what an assignment or a
-// reallocation gives back is not wiped, so reserve or wipe with wipeText first where that matters.
-template <WipeableText Text> class ScopedTextWipe
-{
-public:
-    explicit ScopedTextWipe(Text& text) noexcept : m_text(text) {}
-    ~ScopedTextWipe() { wipeText(m_text); }
-    ScopedTextWipe(const ScopedTextWipe&) = delete;
-    ScopedTextWipe& operator=(const ScopedTextWipe&) = delete;
-
-private:
-    Text& m_text;
 };
 
 // A secret held in a string of its own (a password's bytes, its text), wiped on every road out: when it

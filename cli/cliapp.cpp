@@ -30,7 +30,7 @@ RunResult runCommand(const Options& options, const Environment& environment, Out
 
     // The input holds the plaintext when encrypting.
     QByteArray input;
-    const ScopedTextWipe wipeInput(input);
+    const ScopedWipe wipeInput(input);
     Command& command = *options.command;
     const InputRead read =
         environment.readInput

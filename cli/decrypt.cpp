@@ -97,7 +97,7 @@ RunResult Decrypt::run(QByteArray& input, std::u16string_view password, Output& 
         return refuse(decoded.refusal);
     }
     ciphertext::Decrypted decrypted;
-    const ScopedTextWipe wipePlaintext(decrypted.text);
+    const ScopedWipe wipePlaintext(decrypted.text);
     if (decoded.mark.encoding == FileEncoding::Utf8) {
         const std::string_view bytes(input.constData(), static_cast<std::size_t>(input.size()));
         decrypted = ciphertext::decrypt(bytes, password, spaces);

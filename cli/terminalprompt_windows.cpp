@@ -24,7 +24,7 @@ std::optional<SecretBytes> askPasswordOnTerminal()
     DWORD savedMode = 0;
     const bool console = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && GetConsoleMode(in, &savedMode);
     QString line;
-    const ScopedTextWipe wipeLine(line);
+    const ScopedWipe wipeLine(line);
     bool ok = console;
     if (console) {
         SetConsoleMode(in, (savedMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT |

@@ -227,7 +227,7 @@ std::u16string utf16Units(QByteArrayView bytes, FileEncoding byteOrder)
 DecodedText decodeUtf16(QByteArrayView bytes, FileEncoding byteOrder)
 {
     std::u16string units = utf16Units(bytes, byteOrder);
-    const ScopedTextWipe wipeUnits(units);
+    const ScopedWipe wipeUnits(units);
     DecodedText result;
     if (const std::optional<std::size_t> unpaired = firstUnpairedSurrogate(units)) {
         result.badByte = 2 * *unpaired;

@@ -272,15 +272,15 @@ void frmMain::press(PressWork work) noexcept
     try {
         BusyCursor busy;
         std::u16string text = txtPlain->text();
-        const ScopedTextWipe wipeBoxText(text);
+        const ScopedWipe wipeBoxText(text);
         std::u16string password = passwordText();
-        const ScopedTextWipe wipePassword(password);
+        const ScopedWipe wipePassword(password);
         if (password.empty() || text.empty()) {
             return;
         }
         NormalPointerBox box(m_box, busy);
         std::u16string result = work(text, password, box);
-        const ScopedTextWipe wipeResult(result);
+        const ScopedWipe wipeResult(result);
         if (!result.empty()) {
             txtPlain->setText(result, text);
         }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,17 +19,20 @@ namespace zentrax {
 namespace {
 
 template <typename T>
-concept ObjectWipeable = requires
+concept ScopeWiped = requires
 {
     typename ScopedWipe<T>;
 };
 
-// A string's or a vector's own bytes are a pointer and sizes; zeroing them would leak the contents and
-// break the object, so the object wipe does not compile for them.
-static_assert(ObjectWipeable<std::array<std::uint32_t, 8>>);
-static_assert(ObjectWipeable<std::uint64_t>);
-static_assert(!ObjectWipeable<std::u16string>);
-static_assert(!ObjectWipeable<std::vector<std::uint8_t>>);
+// An object whose bytes are its contents and a string, whose characters are, take the scoped wipe; a list's
+// or a smart pointer's own bytes are pointers, whose zeroing would leak the contents and break the object,
+// so the wipe does not compile for them.
+static_assert(ScopeWiped<std::array<std::uint32_t, 8>>);
+static_assert(ScopeWiped<std::uint64_t>);
+static_assert(ScopeWiped<std::u16string>);
+static_assert(ScopeWiped<std::vector<std::uint8_t>>);
+static_assert(!ScopeWiped<std::list<std::uint8_t>>);
+static_assert(!ScopeWiped<std::unique_ptr<std::uint8_t[]>>);
 static_assert(WipeableText<std::u16string>);
 static_assert(WipeableText<std::string>);
 
@@ -45,11 +49,11 @@ TEST(ScopedWipe, zeroesTheObjectWhenTheScopeEnds)
 
 // The string is grown after the wipe is set up: what is wiped is what it holds when the scope ends,
 // on the heap well past the short-string buffer.
-TEST(ScopedTextWipe, zeroesTheCharactersTheStringHoldsWhenTheScopeEnds)
+TEST(ScopedWipe, zeroesTheCharactersTheStringHoldsWhenTheScopeEnds)
 {
     std::u16string text = u"secret";
     {
-        const ScopedTextWipe wipe(text);
+        const ScopedWipe wipe(text);
         text.append(500, u'x');
     }
     EXPECT_EQ(text, std::u16string(506, u'\0'));
