@@ -64,7 +64,7 @@ void decryptFromHex(benchmark::State& state, std::size_t imageBytes)
     RecordingMessageBox box;
     std::size_t units = 0;
     for (auto _ : state) {
-        std::u16string text = modAES::DecryptFromHex(hex, codecPassword(), box);
+        std::u16string text = modAES::DecryptFromHex(hex, codecPassword(), box, ciphertext::Spaces::None);
         benchmark::DoNotOptimize(text.data());
         units = text.size();
     }
@@ -113,7 +113,7 @@ void readerCheck(benchmark::State& state, std::size_t imageBytes)
     constexpr std::size_t Block = 64 * KiB;
     bool accepted = false;
     for (auto _ : state) {
-        ciphertext::Reader<char> reader;
+        ciphertext::Reader<char> reader(ciphertext::Spaces::Around);
         for (std::size_t at = 0; at < bytes.size(); at += Block) {
             (void)reader.add(std::string_view(bytes).substr(at, Block));
         }
@@ -147,7 +147,7 @@ const std::map<std::string, PeakCase>& peakCases()
              const std::u16string hex = ciphertextFor(imageBytes);
              RecordingMessageBox box;
              probe.start();
-             const std::u16string text = modAES::DecryptFromHex(hex, codecPassword(), box);
+             const std::u16string text = modAES::DecryptFromHex(hex, codecPassword(), box, ciphertext::Spaces::None);
              probe.stop();
              if (text.size() != imageBytes / 2) {
                  throw std::runtime_error("DecryptFromHex gave no text");

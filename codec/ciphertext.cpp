@@ -14,8 +14,6 @@ namespace zentrax::ciphertext {
 
 namespace {
 
-using hextext::Piece;
-
 // Neither white space nor a digit: what a unit that begins no character of the encoding stands for.
 constexpr char32_t NotACharacter = 0xFFFFFFFF;
 
@@ -82,203 +80,32 @@ constexpr std::array<bool, 128> AsciiDigits = [] {
     return digits;
 }();
 
-// Where the run of digits that begins at from ends in units. The digit loops test whole pairs many at a
-// time (the bytes they read are only ciphertext); the unit by unit test finds the end within a pair.
-template <typename Unit> std::size_t digitRunEnd(std::basic_string_view<Unit> units, std::size_t from) noexcept
+// The value of a digit unit, which the caller knows to be one.
+Byte digitValue(char32_t c) noexcept
 {
-    std::array<Byte, 1024> scratch; // the bytes of the pairs, never used
-    std::size_t end = from;
-    while (units.size() - end >= 2) {
-        const std::size_t pairs = std::min(scratch.size(), (units.size() - end) / 2);
-        const std::size_t read = hextext::readDigits(units.substr(end, 2 * pairs), scratch.data());
-        end += 2 * read;
-        if (read < pairs) {
-            break;
-        }
-    }
-    while (end < units.size()) {
-        const char32_t c = unitValue(units[end]);
-        if (c >= AsciiDigits.size() || !AsciiDigits[c]) {
-            break;
-        }
-        ++end;
-    }
-    return end;
+    return static_cast<Byte>(c <= U'9' ? c - U'0' : (c | 0x20) - U'a' + 10);
 }
-
-// How many units of white space end text: 0 when its last character is not white space.
-template <typename Unit> std::size_t whiteSpaceAtEnd(std::basic_string_view<Unit> text) noexcept
-{
-    const std::size_t longest = std::is_same_v<Unit, char> ? 3 : 1;
-    for (std::size_t length = 1; length <= std::min(longest, text.size()); ++length) {
-        const Character c = characterAt(text.substr(text.size() - length));
-        if (c.length == length && isWhiteSpace(c.value)) {
-            return length;
-        }
-    }
-    return 0;
-}
-
-// text without the white space before its first and after its last other character.
-template <typename Unit> std::basic_string_view<Unit> withoutOuterWhiteSpace(std::basic_string_view<Unit> text) noexcept
-{
-    while (!text.empty()) {
-        const Character c = characterAt(text);
-        if (!c.complete || !isWhiteSpace(c.value)) {
-            break;
-        }
-        text.remove_prefix(c.length);
-    }
-    while (const std::size_t length = whiteSpaceAtEnd(text)) {
-        text.remove_suffix(length);
-    }
-    return text;
-}
-
-// The pairs of a run of units that should all be digits, read in order into caller memory. The digit
-// loops test each pair as they read it, so a run is only known to be all digits once it has been read.
-template <typename Unit> class DigitRun
-{
-public:
-    explicit DigitRun(std::basic_string_view<Unit> digits) noexcept : m_digits(digits) {}
-
-    // Reads the next pairs pairs to out; false when one of them is not two digits.
-    [[nodiscard]] bool read(std::size_t pairs, Byte* out) noexcept
-    {
-        const std::basic_string_view<Unit> piece = m_digits.substr(m_at, 2 * pairs);
-        m_at += piece.size();
-        return hextext::readDigits(piece, out) == pairs;
-    }
-
-    // Whether the units not read yet are all digits, the one that makes no pair in an odd count too.
-    [[nodiscard]] bool restAreDigits() const noexcept { return digitRunEnd(m_digits, m_at) == m_digits.size(); }
-
-private:
-    std::basic_string_view<Unit> m_digits;
-    std::size_t m_at = 0;
-};
-
-// The digits of a text already known to be ciphertext text with white space anywhere, gathered in order
-// from between the white space.
-template <typename Unit> class SpacedDigits
-{
-public:
-    explicit SpacedDigits(std::basic_string_view<Unit> text) noexcept : m_text(text) {}
-
-    [[nodiscard]] bool read(std::size_t pairs, Byte* out) noexcept
-    {
-        while (pairs > 0) {
-            std::size_t gathered = 0;
-            const std::size_t wanted = 2 * std::min(pairs, Piece);
-            while (gathered < wanted && m_at < m_text.size()) {
-                // The search stops at the piece's end: a run of digits may be the whole text.
-                const std::size_t end = digitRunEnd(m_text.substr(0, m_at + wanted - gathered), m_at);
-                std::copy(m_text.begin() + static_cast<std::ptrdiff_t>(m_at),
-                          m_text.begin() + static_cast<std::ptrdiff_t>(end), m_gathered.begin() + gathered);
-                gathered += end - m_at;
-                m_at = end;
-                if (gathered < wanted && m_at < m_text.size()) {
-                    m_at += characterAt(m_text.substr(m_at)).length; // white space, known to be whole
-                }
-            }
-            const std::size_t read =
-                hextext::readDigits(std::basic_string_view<Unit>(m_gathered.data(), gathered), out);
-            if (gathered != wanted || read != wanted / 2) {
-                return false;
-            }
-            out += read;
-            pairs -= read;
-        }
-        return true;
-    }
-
-    [[nodiscard]] static bool restAreDigits() noexcept { return true; }
-
-private:
-    std::basic_string_view<Unit> m_text;
-    std::size_t m_at = 0;
-    std::array<Unit, 2 * Piece> m_gathered{}; // digits hold no secret: they are the ciphertext
-};
 
 // Implementation notes. The message is the only large buffer: the digits are read a piece at a time into
-// a stack buffer, decrypted there, and the message bytes copied to their place in text. The first
-// block's length prefix sizes text before the rest is read. The outcome is the one that reading every
-// character first would give: digits declares whether that is already known (the spaced digits were
-// checked whole); otherwise a pair that does not read, found wherever it lies, is refused rather than the
-// length or the prefix, and refused() names its character.
-template <typename Digits, typename Refused>
-Outcome decryptPairs(Digits& digits, std::size_t total, std::u16string_view password, std::u16string& text,
-                     const Refused& refused)
-{
-    if (total % 32 != 0) {
-        return digits.restAreDigits() ? Outcome{Reason::NotWholeBlocks} : refused();
-    }
-    AES aes;
-    aes.prepareKey(hextext::byteImage(password).bytes());
-
-    std::array<Byte, Piece> piece{};
-    const ScopedWipe wipePiece(piece);
-    if (!digits.read(32, piece.data())) {
-        return refused();
-    }
-    aes.DecryptBlocks(std::span(piece).first(32));
-    const std::size_t units = AES::declaredLength(piece, total) / 2; // an odd last byte is dropped
-    if (units == 0) {
-        return digits.restAreDigits() ? Outcome{Reason::InvalidPassword} : refused();
-    }
-
-    text = largepages::text(units);
-    // Byte k of the framed message is byte k - 4 of the text's image.
-    const std::size_t imageEnd = AES::MessageOffset + 2 * units;
-    std::size_t done = 32;
-    std::size_t copied = std::min(imageEnd, done);
-    hextext::readImage(piece.data() + AES::MessageOffset, (copied - AES::MessageOffset) / 2, text.data());
-    while (copied < imageEnd) {
-        const std::size_t size = std::min(Piece, total - done);
-        if (!digits.read(size, piece.data())) {
-            return refused();
-        }
-        const std::span<Byte> blocks = std::span(piece).first(size);
-        aes.DecryptBlocks(blocks);
-        const std::size_t count = std::min(size, imageEnd - copied);
-        hextext::readImage(blocks.data(), count / 2, text.data() + (copied - AES::MessageOffset) / 2);
-        copied += count;
-        done += size;
-    }
-    // Past the image lies only zero fill, read for its digits alone.
-    return digits.restAreDigits() ? Outcome{Reason::Message} : refused();
-}
-
+// the reader's buffer, decrypted there by the sink, and the message's code units copied to their place.
+// The first block's length prefix sizes the text before the rest is read, bounded by the most bytes the
+// text can hold, and is checked against the ciphertext's real length at the end. The outcome is the
+// reader's verdict first and the decryption's only when there is none.
 template <typename Unit>
 Outcome decryptText(std::basic_string_view<Unit> text, std::u16string_view password, Spaces spaces,
                     std::u16string& message)
 {
-    // Called once a pair did not read: it holds a refused character, which the reader of the whole text
-    // finds and names.
-    const auto refused = [&] { return check(text, spaces).value_or(Outcome{Reason::NotADigit, 0}); };
-    if (spaces == Spaces::Anywhere) {
-        // The digits' count, and whether they are all there is, are known only from reading them all.
-        Reader<Unit> reader(spaces);
-        (void)reader.add(text);
-        if (const std::optional<Outcome> refusal = reader.finish()) {
-            return *refusal;
-        }
-        SpacedDigits<Unit> digits(text);
-        return decryptPairs(digits, reader.digits() / 2, password, message, refused);
+    Decryption decryption(password, std::min(text.size() / 2, AES::MaxFramedLength));
+    Reader<Unit> reader(spaces, &decryption);
+    (void)reader.add(text);
+    if (const std::optional<Outcome> refusal = reader.finish()) {
+        return *refusal;
     }
-    const std::basic_string_view<Unit> run = spaces == Spaces::None ? text : withoutOuterWhiteSpace(text);
-    DigitRun<Unit> digits(run);
-    if (run.empty()) {
-        return {Reason::Empty};
+    const Reason reason = decryption.finish(reader.digits() / 2);
+    if (reason == Reason::Message) {
+        message = decryption.takeText();
     }
-    if (run.size() % 2 != 0) {
-        return digits.restAreDigits() ? Outcome{Reason::OddCount} : refused();
-    }
-    if (run.size() > MaxDigits) {
-        const auto at = static_cast<std::size_t>(run.data() - text.data()) + MaxDigits;
-        return digits.restAreDigits() ? Outcome{Reason::TooLong, at} : refused();
-    }
-    return decryptPairs(digits, run.size() / 2, password, message, refused);
+    return {reason};
 }
 
 template <typename Unit>
@@ -303,13 +130,18 @@ Decrypted decryptAny(std::basic_string_view<Unit> text, std::u16string_view pass
 
 } // namespace
 
-template <typename Unit> bool Reader<Unit>::add(std::basic_string_view<Unit> units) noexcept
+template <typename Unit> Reader<Unit>::~Reader()
+{
+    secureWipe(m_bytes.data(), m_bytes.size()); // a sink may have decrypted them in place
+}
+
+template <typename Unit> bool Reader<Unit>::add(std::basic_string_view<Unit> units)
 {
     const std::size_t base = m_read;
     m_read += units.size();
     std::size_t i = 0;
     if (m_pendingSize > 0 && !m_refused) {
-        // The character begun in the last block is at most three units long, so it ends early in this one.
+        // The character begun in the last piece is at most three units long, so it ends early in this one.
         std::array<Unit, 3> joined{};
         std::copy_n(m_pending.begin(), m_pendingSize, joined.begin());
         const std::size_t more = std::min(units.size(), joined.size() - m_pendingSize);
@@ -320,16 +152,14 @@ template <typename Unit> bool Reader<Unit>::add(std::basic_string_view<Unit> uni
             m_pendingSize += more;
             return refusal() == std::nullopt;
         }
-        take(c.value, m_pendingAt);
+        take(c.value, m_pendingAt, joined.front());
         i = c.length > m_pendingSize ? c.length - m_pendingSize : 0;
         m_pendingSize = 0;
     }
     while (i < units.size() && !m_refused) {
         if (!m_spaceAfterDigits) {
-            // The common case, a run of digits, without a character's full test.
-            const std::size_t end = digitRunEnd(units, i);
-            takeDigits(end - i, base + i);
-            i = end;
+            // The common case, a run of digits, read pairs at a time without a character's full test.
+            i = readRun(units, i, base);
             if (i == units.size()) {
                 break;
             }
@@ -341,10 +171,63 @@ template <typename Unit> bool Reader<Unit>::add(std::basic_string_view<Unit> uni
             m_pendingAt = base + i;
             break;
         }
-        take(c.value, base + i);
+        take(c.value, base + i, units[i]);
         i += c.length;
     }
     return refusal() == std::nullopt;
+}
+
+// Reads the run of digits that begins at from into bytes, a pair completed by the digit left from an
+// earlier run first, and gives where the run ends. The digit loops test and convert whole pairs many at a
+// time; a digit left alone at the end waits for the next.
+template <typename Unit>
+std::size_t Reader<Unit>::readRun(std::basic_string_view<Unit> units, std::size_t from, std::size_t base)
+{
+    const auto isDigitAt = [&units](std::size_t at) {
+        const char32_t c = unitValue(units[at]);
+        return c < AsciiDigits.size() && AsciiDigits[c];
+    };
+    std::size_t end = from;
+    if (m_highDigit) {
+        if (end == units.size() || !isDigitAt(end)) {
+            return end;
+        }
+        m_bytes[m_filled++] = static_cast<Byte>(*m_highDigit << 4 | digitValue(unitValue(units[end])));
+        m_highDigit.reset();
+        takeDigits(1, base + end);
+        ++end;
+        if (m_filled == m_bytes.size()) {
+            hand();
+        }
+    }
+    while (units.size() - end >= 2) {
+        const std::size_t pairs = std::min(m_bytes.size() - m_filled, (units.size() - end) / 2);
+        const std::size_t read = hextext::readDigits(units.substr(end, 2 * pairs), m_bytes.data() + m_filled);
+        m_filled += read;
+        takeDigits(2 * read, base + end);
+        end += 2 * read;
+        if (m_filled == m_bytes.size()) {
+            hand();
+        }
+        if (read < pairs) {
+            break;
+        }
+    }
+    if (end < units.size() && isDigitAt(end)) {
+        m_highDigit = digitValue(unitValue(units[end]));
+        takeDigits(1, base + end);
+        ++end;
+    }
+    return end;
+}
+
+// Hands the bytes read to the sink while the text can still become ciphertext text, and empties them.
+template <typename Unit> void Reader<Unit>::hand()
+{
+    if (m_sink != nullptr && m_filled > 0 && refusal() == std::nullopt) {
+        m_sink->take(std::span(m_bytes).first(m_filled));
+    }
+    m_filled = 0;
 }
 
 template <typename Unit> void Reader<Unit>::takeDigits(std::size_t count, std::size_t at) noexcept
@@ -363,13 +246,14 @@ template <typename Unit> void Reader<Unit>::takeDigits(std::size_t count, std::s
     m_digits += std::min(count, SIZE_MAX - m_digits);
 }
 
-template <typename Unit> void Reader<Unit>::take(char32_t c, std::size_t at) noexcept
+template <typename Unit> void Reader<Unit>::take(char32_t c, std::size_t at, Unit first) noexcept
 {
     if (isDigit(c)) {
-        takeDigits(1, at);
+        takeDigits(1, at); // only after white space that Spaces::Around allows at the end alone: refused
     } else if (!isWhiteSpace(c)) {
         m_refused =
             Outcome{m_spaceAfterDigits ? Reason::WhiteSpace : Reason::NotADigit, m_spaceAfterDigits.value_or(at)};
+        m_refusedUnit = m_spaceAfterDigits ? Unit{} : first;
     } else if (m_spaces == Spaces::None) {
         m_refused = Outcome{Reason::WhiteSpace, at};
     } else if (m_spaces == Spaces::Around && m_digits > 0 && !m_spaceAfterDigits) {
@@ -388,7 +272,7 @@ template <typename Unit> std::optional<Outcome> Reader<Unit>::refusal() const no
     return std::nullopt;
 }
 
-template <typename Unit> std::optional<Outcome> Reader<Unit>::finish() const noexcept
+template <typename Unit> std::optional<Outcome> Reader<Unit>::verdict() const noexcept
 {
     if (m_refused) {
         return m_refused;
@@ -412,8 +296,103 @@ template <typename Unit> std::optional<Outcome> Reader<Unit>::finish() const noe
     return std::nullopt;
 }
 
+template <typename Unit> std::optional<Outcome> Reader<Unit>::finish()
+{
+    std::optional<Outcome> outcome = verdict();
+    if (!outcome) {
+        hand(); // the last blocks: the digits make whole blocks, so the bytes not handed yet do too
+    } else if (outcome->reason == Reason::NotADigit && m_pendingSize > 0 && !m_refused) {
+        m_refusedUnit = m_pending.front();
+    }
+    return outcome;
+}
+
 template class Reader<char16_t>;
 template class Reader<char>;
+
+Decryption::Decryption(std::u16string_view password, std::size_t most, Units units)
+    : m_units(std::move(units)), m_most(most)
+{
+    m_aes.prepareKey(hextext::byteImage(password).bytes());
+}
+
+namespace {
+
+// Every unit of a text's buffer, its length and the room beyond it: a short text moved out leaves its
+// units in the source's own buffer, behind a length of zero.
+void wipeBuffer(std::u16string& text) noexcept
+{
+    secureWipe(text.data(), text.capacity() * sizeof(char16_t));
+}
+
+} // namespace
+
+Decryption::~Decryption()
+{
+    wipeBuffer(m_text);
+}
+
+void Decryption::take(std::span<Byte> blocks)
+{
+    const std::size_t at = m_done;
+    m_done += blocks.size();
+    if (at > 0 && m_declared == 0) {
+        return; // the first block declared no message: nothing to decrypt
+    }
+    // Byte k of the framed message is byte k - 4 of the message's image; past the image lies zero fill.
+    const std::size_t imageEnd = AES::MessageOffset + m_declared / 2 * 2;
+    if (at > 0 && at >= imageEnd) {
+        return;
+    }
+    const std::size_t size = at == 0 ? blocks.size() : std::min(blocks.size(), (imageEnd - at + 31) / 32 * 32);
+    const std::span<Byte> needed = blocks.first(size);
+    m_aes.DecryptBlocks(needed);
+    std::size_t from = 0; // in needed
+    if (at == 0) {
+        // The bound is a ciphertext length itself: whole blocks, and at least the one being read.
+        m_declared = AES::declaredLength(needed.first(32), std::max(m_most / 32 * 32, std::size_t{32}));
+        if (m_declared / 2 == 0) {
+            m_declared = 0;
+            return;
+        }
+        if (!m_units) {
+            m_text = largepages::text(m_declared / 2);
+        }
+        from = AES::MessageOffset;
+    }
+    const std::size_t end = std::min(needed.size(), AES::MessageOffset + m_declared / 2 * 2 - at);
+    const std::size_t first = (at + from - AES::MessageOffset) / 2; // the first code unit here
+    const std::size_t count = (end - from) / 2;
+    if (!m_units) {
+        hextext::readImage(needed.data() + from, count, m_text.data() + first);
+        return;
+    }
+    std::array<char16_t, hextext::Piece / 2> units;
+    const ScopedWipe wipeUnits(units);
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t size = std::min(units.size(), count - done);
+        hextext::readImage(needed.data() + from + 2 * done, size, units.data());
+        m_units(std::u16string_view(units.data(), size));
+        done += size;
+    }
+}
+
+Reason Decryption::finish(std::size_t total) noexcept
+{
+    if (m_declared == 0 || !AES::isCiphertextLength(total) || m_declared > total - AES::MessageOffset) {
+        wipeBuffer(m_text);
+        m_text = std::u16string();
+        return Reason::InvalidPassword;
+    }
+    return Reason::Message;
+}
+
+std::u16string Decryption::takeText() noexcept
+{
+    std::u16string taken = std::move(m_text);
+    wipeBuffer(m_text);
+    return taken;
+}
 
 std::optional<Outcome> check(std::u16string_view text, Spaces spaces) noexcept
 {

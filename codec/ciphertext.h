@@ -26,11 +26,15 @@
 #pragma once
 
 #include "cipher/aes.h"
+#include "cipher/bytearray.h"
 #include "cipher/wipe.h"
+#include "codec/hextext.h"
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -93,54 +97,128 @@ inline constexpr std::size_t MaxDigits = 2 * AES::MaxFramedLength;
     return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'F') || (c >= U'a' && c <= U'f');
 }
 
-// Reads a text in blocks, as it arrives, and says as soon as it can no longer become ciphertext text:
-// the prefix check of a stream. Unit is char16_t (UTF-16 code units) or char (bytes, UTF-8); a UTF-8
-// character may be split between two blocks.
+// Where a Reader hands the ciphertext, the bytes its digit pairs make: in order from the first byte, a
+// whole number of 32-byte blocks at a time, only while the text read so far can still become ciphertext
+// text, and the last blocks only once the whole text is (Reader::finish).
+class CiphertextSink
+{
+public:
+    // Takes the next blocks. The sink may overwrite them (decrypt them in place): the reader wipes its
+    // buffer when it ends. May throw std::bad_alloc, which leaves the reader's add or finish.
+    virtual void take(std::span<Byte> blocks) = 0;
+
+protected:
+    CiphertextSink() = default;
+    ~CiphertextSink() = default;
+    CiphertextSink(const CiphertextSink&) = default;
+    CiphertextSink& operator=(const CiphertextSink&) = default;
+};
+
+// The one reader of ciphertext text: it decides rules 2 to 4, in their order, over a text given in pieces
+// as it arrives, and turns the digit pairs into ciphertext bytes as it reads them. Unit is char16_t
+// (UTF-16 code units) or char (bytes, UTF-8); a piece may end anywhere, inside a UTF-8 character, between
+// the two units of a surrogate pair or the two digits of a pair. decrypt is this reader over the whole
+// text; a front end that reads a stream feeds it the pieces itself.
 template <typename Unit> class Reader
 {
 public:
-    explicit Reader(Spaces spaces = Spaces::Around) noexcept : m_spaces(spaces) {}
+    // Reads with white space where spaces allows it, handing the ciphertext to sink (none: the verdict
+    // alone). sink must outlive the reader.
+    explicit Reader(Spaces spaces, CiphertextSink* sink = nullptr) noexcept : m_spaces(spaces), m_sink(sink) {}
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     // Reads the next units of the text. False once what was read can no longer begin ciphertext text:
     // whatever follows, the text is refused, and refusal() says why. A caller may stop there; reading on
-    // only looks for a refused character, which takes the place of TooLong, as in the whole text.
-    [[nodiscard]] bool add(std::basic_string_view<Unit> units) noexcept;
+    // only looks for a refused character, which takes the place of TooLong, as in the whole text. Throws
+    // what the sink throws; without a sink never.
+    [[nodiscard]] bool add(std::basic_string_view<Unit> units);
 
     // What makes the text read so far refused whatever follows: WhiteSpace or NotADigit at its character,
     // else TooLong; nullopt while it can still become ciphertext text.
     [[nodiscard]] std::optional<Outcome> refusal() const noexcept;
 
     // The refusal of what was read as a whole text, by rules 2 to 4: the same as decrypt gives for it
-    // with a password. nullopt when it is ciphertext text, ready to decrypt.
-    [[nodiscard]] std::optional<Outcome> finish() const noexcept;
+    // with a password. nullopt when it is ciphertext text, and the sink then has every byte of it. May be
+    // called again, with the same result. Throws what the sink throws.
+    [[nodiscard]] std::optional<Outcome> finish();
 
     // The number of digits read so far.
     [[nodiscard]] std::size_t digits() const noexcept { return m_digits; }
 
+    // The first unit of the character refused for NotADigit, for a message that names it; 0 otherwise.
+    [[nodiscard]] Unit refusedUnit() const noexcept { return m_refusedUnit; }
+
 private:
-    void take(char32_t c, std::size_t at) noexcept; // one whole character that begins at unit at
+    void take(char32_t c, std::size_t at, Unit first) noexcept; // one whole character that begins at unit at
     void takeDigits(std::size_t count, std::size_t at) noexcept;
+    std::size_t readRun(std::basic_string_view<Unit> units, std::size_t from, std::size_t base);
+    void hand();
+    [[nodiscard]] std::optional<Outcome> verdict() const noexcept;
 
     Spaces m_spaces;
+    CiphertextSink* m_sink;
     std::optional<Outcome> m_refused; // the refused character, once there is one
-    std::size_t m_read = 0;           // units read
-    std::size_t m_digits = 0;         // digits read
-    std::size_t m_tooLongAt = 0;      // where the digit beyond MaxDigits lies, once there is one
+    Unit m_refusedUnit = 0;
+    std::size_t m_read = 0;      // units read
+    std::size_t m_digits = 0;    // digits read
+    std::size_t m_tooLongAt = 0; // where the digit beyond MaxDigits lies, once there is one
     // White space after the last digit, which Spaces::Around allows only when nothing else follows.
     std::optional<std::size_t> m_spaceAfterDigits;
-    // The units of a UTF-8 character not yet complete at the end of the last block, and where it begins.
+    // The units of a UTF-8 character not yet complete at the end of the last piece, and where it begins.
     std::array<Unit, 3> m_pending{};
     std::size_t m_pendingSize = 0;
     std::size_t m_pendingAt = 0;
+    // The bytes of the pairs read and not yet handed to the sink, and the value of a digit whose pair
+    // has not come yet (after white space, or at the end of a piece).
+    std::array<Byte, hextext::Piece> m_bytes{};
+    std::size_t m_filled = 0;
+    std::optional<Byte> m_highDigit;
 };
 
 extern template class Reader<char16_t>;
 extern template class Reader<char>;
 
 // The refusal of text by the characters' rules (2 to 4), nullopt when it is ciphertext text: what
-// Reader gives for it read in one block.
-[[nodiscard]] std::optional<Outcome> check(std::u16string_view text, Spaces spaces = Spaces::Around) noexcept;
-[[nodiscard]] std::optional<Outcome> check(std::string_view text, Spaces spaces = Spaces::Around) noexcept;
+// Reader gives for it read in one piece.
+[[nodiscard]] std::optional<Outcome> check(std::u16string_view text, Spaces spaces) noexcept;
+[[nodiscard]] std::optional<Outcome> check(std::string_view text, Spaces spaces) noexcept;
+
+// A sink that decrypts the ciphertext as it comes, under password (its UTF-16LE image is the key): the
+// message's code units go to units, a piece at a time, or with no units callback into a text this holds.
+// Blocks past the message are not decrypted. Every buffer that held message bytes is wiped.
+class Decryption final : public CiphertextSink
+{
+public:
+    using Units = std::function<void(std::u16string_view units)>;
+
+    // most: the most ciphertext bytes that can come, which bounds the message the first block may
+    // declare. units may throw; what it throws leaves take. Throws std::bad_alloc.
+    Decryption(std::u16string_view password, std::size_t most, Units units = {});
+    ~Decryption();
+    Decryption(const Decryption&) = delete;
+    Decryption& operator=(const Decryption&) = delete;
+
+    // Decrypts blocks in place. Throws std::bad_alloc.
+    void take(std::span<Byte> blocks) override;
+
+    // Once the whole ciphertext, total bytes, has come: Message when its first block declared a message
+    // of a whole code unit that it holds, else InvalidPassword (the held text is then wiped and emptied).
+    [[nodiscard]] Reason finish(std::size_t total) noexcept;
+
+    // The message held, moved out, with nothing of it left here: without a units callback, after finish
+    // gave Message.
+    [[nodiscard]] std::u16string takeText() noexcept;
+
+private:
+    AES m_aes;
+    Units m_units;
+    std::size_t m_most;
+    std::size_t m_done = 0;     // ciphertext bytes taken
+    std::size_t m_declared = 0; // the message length the first block declares; 0 while unknown, or out of range
+    std::u16string m_text;      // the message, without a units callback
+};
 
 // The outcome of decrypt and, with it, the message, which is wiped on every road out: when the object
 // ends, when another is moved into it, and when the message is moved out of it (a standard string's move
@@ -183,9 +261,7 @@ private:
 // Reads text as ciphertext text and decrypts it under password (its UTF-16LE image is the key): the
 // message, or the reason there is none. Only the message is held whole besides text: the digits are
 // read and decrypted a piece at a time. Every buffer that held message bytes is wiped. Never throws.
-[[nodiscard]] Decrypted decrypt(std::u16string_view text, std::u16string_view password,
-                                Spaces spaces = Spaces::Around) noexcept;
-[[nodiscard]] Decrypted decrypt(std::string_view text, std::u16string_view password,
-                                Spaces spaces = Spaces::Around) noexcept;
+[[nodiscard]] Decrypted decrypt(std::u16string_view text, std::u16string_view password, Spaces spaces) noexcept;
+[[nodiscard]] Decrypted decrypt(std::string_view text, std::u16string_view password, Spaces spaces) noexcept;
 
 } // namespace zentrax::ciphertext

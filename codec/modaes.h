@@ -34,15 +34,14 @@ public:
 [[nodiscard]] std::u16string EncryptToHex(std::u16string_view text, std::u16string_view password) noexcept;
 
 // Reads hexadecimal ciphertext text (digits in either case) and decrypts it under password, by the rules
-// of ciphertext.h (ciphertext::decrypt): white space only where spaces allows it, by default nowhere.
+// of ciphertext.h (ciphertext::decrypt): white space only where spaces allows it.
 // Returns the empty text without any message when either argument is empty or the text is not pairs
 // of hexadecimal digits (odd length, any other character, white space where it is not allowed).
 // Returns the empty text after box.information(InvalidPasswordPrompt, InvalidPasswordTitle) when the
 // digits were read but gave no message (ciphertext::isInvalidPassword): a wrong password, a one-byte
 // message, or a byte count that is not a positive multiple of 32. Never throws.
-[[nodiscard]] std::u16string DecryptFromHex(std::u16string_view text, std::u16string_view password,
-                                            MessageBox& box,
-                                            ciphertext::Spaces spaces = ciphertext::Spaces::None) noexcept;
+[[nodiscard]] std::u16string DecryptFromHex(std::u16string_view text, std::u16string_view password, MessageBox& box,
+                                            ciphertext::Spaces spaces) noexcept;
 
 // For a front end that holds a large text's UTF-16LE byte image in memory of its own and moves the
 // digits as ASCII in pieces (zentrax-cli): the digits of EncryptToHex without a copy of the text. Such a

@@ -82,7 +82,8 @@ ZentraxOutcome zentrax_encrypt(const char16_t* text, std::size_t textUnits, cons
 ZentraxOutcome zentrax_decrypt(const char* text, std::size_t textBytes, const char16_t* password,
                                std::size_t passwordUnits) noexcept
 {
-    return keep(ciphertext::decrypt(std::string_view(text, textBytes), {password, passwordUnits}));
+    return keep(
+        ciphertext::decrypt(std::string_view(text, textBytes), {password, passwordUnits}, ciphertext::Spaces::Around));
 }
 
 const void* zentrax_result() noexcept

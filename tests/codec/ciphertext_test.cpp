@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentrax {
@@ -78,9 +79,9 @@ TEST(CiphertextText, whiteSpaceIsUnicodesWhiteSpaceAndTheByteOrderMark)
         EXPECT_TRUE(ciphertext::isWhiteSpace(c)) << std::hex << static_cast<unsigned>(c);
     }
     // Near misses: controls that are no white space, zero-width characters, the old Mongolian vowel separator.
-    for (const char32_t c : Characters
-         {0x00,   0x08,   0x0E,   0x1C,   0x1F,   0x21,   0x84,   0x86,   0x9F,   0xA1,   0x180E, 0x1FFF,
-          0x200B, 0x200C, 0x2027, 0x202A, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFE, 0xFF10, 0xFFFE}) {
+    for (const char32_t c :
+         Characters{0x00,   0x08,   0x0E,   0x1C,   0x1F,   0x21,   0x84,   0x86,   0x9F,   0xA1,   0x180E, 0x1FFF,
+                    0x200B, 0x200C, 0x2027, 0x202A, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFE, 0xFF10, 0xFFFE}) {
         EXPECT_FALSE(ciphertext::isWhiteSpace(c)) << std::hex << static_cast<unsigned>(c);
     }
 }
@@ -257,6 +258,79 @@ TEST(CiphertextText, aStreamReadInBlocksOfAnySizeGetsTheWholeTextsVerdict)
     }
 }
 
+// The message of a decrypting reader fed text in the pieces that cuts gives (the units where a piece
+// ends), with the message built by the sink or handed out by it a piece at a time.
+template <typename Unit>
+std::pair<Outcome, std::u16string> decryptInPieces(std::basic_string_view<Unit> text, std::u16string_view password,
+                                                   Spaces spaces, const std::vector<std::size_t>& cuts, bool handedOut)
+{
+    std::u16string handed;
+    ciphertext::Decryption decryption(
+        password, text.size() / 2,
+        handedOut ? ciphertext::Decryption::Units([&handed](std::u16string_view units) { handed += units; })
+                  : ciphertext::Decryption::Units());
+    ciphertext::Reader<Unit> reader(spaces, &decryption);
+    std::size_t at = 0;
+    for (const std::size_t cut : cuts) {
+        (void)reader.add(text.substr(at, cut - at));
+        at = cut;
+    }
+    (void)reader.add(text.substr(at));
+    if (const std::optional<Outcome> refusal = reader.finish()) {
+        return {*refusal, u""};
+    }
+    const Reason reason = decryption.finish(reader.digits() / 2);
+    if (reason != Reason::Message) {
+        return {Outcome{reason}, u""};
+    }
+    return {Outcome{reason}, handedOut ? handed : decryption.takeText()};
+}
+
+// Cut in two at every unit (inside a UTF-8 character, between a surrogate pair's units, between CR and
+// LF, between a pair's two digits) and in pieces of one to four units, the decrypting reader gives
+// decrypt's outcome and message.
+template <typename Unit> void expectPiecesDecryptAlike(const Row& row, std::basic_string_view<Unit> text)
+{
+    const ciphertext::Decrypted whole = ciphertext::decrypt(text, row.password, row.spaces);
+    const std::pair<Outcome, std::u16string> expected{whole.outcome, whole.text};
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        EXPECT_EQ(decryptInPieces(text, row.password, row.spaces, {cut}, cut % 2 == 0), expected) << "cut at " << cut;
+    }
+    for (std::size_t piece = 1; piece <= 4; ++piece) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = piece; at < text.size(); at += piece) {
+            cuts.push_back(at);
+        }
+        EXPECT_EQ(decryptInPieces(text, row.password, row.spaces, cuts, piece % 2 == 0), expected)
+            << "pieces of " << piece;
+    }
+}
+
+TEST(CiphertextText, theDecryptingReaderGivesTheWholeTextsOutcomeFromPiecesCutAnywhere)
+{
+    for (const Row& row : rows()) {
+        if (row.password.empty()) {
+            continue; // decrypt refuses an empty password before it reads the text
+        }
+        SCOPED_TRACE(row.reason);
+        expectPiecesDecryptAlike<char>(row, row.text);
+        if (const std::optional<std::u16string> units = utf16Of(row.text)) {
+            expectPiecesDecryptAlike<char16_t>(row, *units);
+        }
+    }
+    // A message with a surrogate pair, its digits wrapped in CR LF lines of an odd length, so that lines
+    // split pairs: every cut falls somewhere the reader must carry over.
+    const std::u16string message = u"\U0001F600 and \u00E9, over more than one block of the cipher";
+    const std::string digits = ascii(modAES::EncryptToHex(message, u"pw"));
+    std::string wrapped;
+    for (std::size_t i = 0; i < digits.size(); i += 7) {
+        wrapped += digits.substr(i, 7) + "\r\n";
+    }
+    const Row row{"wrapped in lines of 7", Spaces::Anywhere, wrapped, u"pw", {}, {}, message};
+    expectPiecesDecryptAlike<char>(row, wrapped);
+    EXPECT_EQ(decryptInPieces<char>(wrapped, u"pw", Spaces::Anywhere, {3, 10, 11}, true).second, message);
+}
+
 // The prefix check: the unit after which add first says no, for refusals that are certain early.
 TEST(CiphertextText, aStreamIsRefusedAsSoonAsItCanNoLongerBeCiphertextText)
 {
@@ -299,7 +373,7 @@ TEST(CiphertextText, aStreamOfTooManyDigitsIsRefusedAtTheFirstBeyond)
                     "builds run it";
 #endif
     const std::string block(std::size_t{1} << 22, '0');
-    ciphertext::Reader<char> reader;
+    ciphertext::Reader<char> reader(Spaces::Around);
     std::size_t read = 0;
     while (read + block.size() <= ciphertext::MaxDigits) {
         ASSERT_TRUE(reader.add(block));
@@ -330,6 +404,8 @@ TEST(CiphertextText, spacedDigitsOfLongTextsComeBackFromBytesAndCodeUnits)
         const std::u16string wide = *utf16Of(wrapped);
         EXPECT_EQ(ciphertext::decrypt(wrapped, u"pw", Spaces::Anywhere).text, text);
         EXPECT_EQ(ciphertext::decrypt(wide, u"pw", Spaces::Anywhere).text, text);
+        const std::vector<std::size_t> cuts{1, 4097, wrapped.size() / 2, wrapped.size() - 3};
+        EXPECT_EQ(decryptInPieces<char>(wrapped, u"pw", Spaces::Anywhere, cuts, true).second, text);
 
         std::string damaged = wrapped;
         const std::size_t at = damaged.size() - 40;
@@ -352,19 +428,19 @@ TEST(CiphertextText, aShortMessageMovedOutLeavesNothingBehind)
         return std::less_equal<>()(object, units) && std::less<>()(units, object + sizeof text);
     };
 
-    ciphertext::Decrypted taken = ciphertext::decrypt(digits, u"pw");
+    ciphertext::Decrypted taken = ciphertext::decrypt(digits, u"pw", ciphertext::Spaces::Around);
     ASSERT_TRUE(heldInside(taken.text));
     const char16_t* left = taken.text.data();
     EXPECT_EQ(taken.takeText(), u"PIN4");
     EXPECT_EQ(std::u16string_view(left, 4), none) << "takeText";
 
-    ciphertext::Decrypted moved = ciphertext::decrypt(digits, u"pw");
+    ciphertext::Decrypted moved = ciphertext::decrypt(digits, u"pw", ciphertext::Spaces::Around);
     left = moved.text.data();
     const ciphertext::Decrypted target(std::move(moved));
     EXPECT_EQ(target.text, u"PIN4");
     EXPECT_EQ(std::u16string_view(left, 4), none) << "move construction";
 
-    ciphertext::Decrypted assigned = ciphertext::decrypt(digits, u"pw");
+    ciphertext::Decrypted assigned = ciphertext::decrypt(digits, u"pw", ciphertext::Spaces::Around);
     left = assigned.text.data();
     ciphertext::Decrypted other;
     other = std::move(assigned);
@@ -378,7 +454,7 @@ TEST(CiphertextText, decryptFromHexTakesWhiteSpaceAroundOnlyWhenAsked)
     const std::u16string good = modAES::EncryptToHex(u"Hello", u"secret");
     testing::RecordingMessageBox box;
     EXPECT_EQ(modAES::DecryptFromHex(u"\u00A0" + good + u"\u3000\r\n", u"secret", box, Spaces::Around), u"Hello");
-    EXPECT_EQ(modAES::DecryptFromHex(u"\u00A0" + good, u"secret", box), u"");
+    EXPECT_EQ(modAES::DecryptFromHex(u"\u00A0" + good, u"secret", box, ciphertext::Spaces::None), u"");
     EXPECT_EQ(box.shown, 0);
     EXPECT_EQ(modAES::DecryptFromHex(u"\uFEFF" + good + u"\n", u"other", box, Spaces::Around), u"");
     EXPECT_EQ(box.shown, 1);

@@ -45,7 +45,7 @@ TEST_P(CodecKnownAnswer, writesTheKnownCiphertextTextAndReadsItBack)
     const testing::ActivePath active(path);
     EXPECT_EQ(EncryptToHex(v.text, v.password), u16(v.ciphertext)) << v.note;
     RecordingMessageBox box;
-    EXPECT_EQ(DecryptFromHex(u16(v.ciphertext), v.password, box), v.text) << v.note;
+    EXPECT_EQ(DecryptFromHex(u16(v.ciphertext), v.password, box, ciphertext::Spaces::None), v.text) << v.note;
     EXPECT_EQ(box.shown, 0);
 }
 
@@ -77,7 +77,9 @@ TEST(Codec, encryptingTwiceNestsAndDecryptingTwiceUnwinds)
     EXPECT_EQ(once.size(), 64U);
     EXPECT_EQ(twice.size(), 320U);
     RecordingMessageBox box;
-    EXPECT_EQ(DecryptFromHex(DecryptFromHex(twice, u"pw", box), u"pw", box), u" ");
+    EXPECT_EQ(DecryptFromHex(DecryptFromHex(twice, u"pw", box, ciphertext::Spaces::None), u"pw", box,
+                             ciphertext::Spaces::None),
+              u" ");
     EXPECT_EQ(box.shown, 0);
 }
 
@@ -145,7 +147,7 @@ TEST(Codec, decryptOutcomes)
     };
     for (const Row& row : rows) {
         RecordingMessageBox box;
-        EXPECT_EQ(DecryptFromHex(row.text, row.password, box), row.expected) << row.reason;
+        EXPECT_EQ(DecryptFromHex(row.text, row.password, box, ciphertext::Spaces::None), row.expected) << row.reason;
         EXPECT_EQ(box.shown, row.box ? 1 : 0) << row.reason;
         if (row.box) {
             EXPECT_EQ(box.prompt, u"[AES] Invalid password.");
@@ -183,7 +185,7 @@ TEST(Codec, roundTripsEveryKindOfCodeUnit)
     const std::u16string password = u"p\u00E4\U0001F511";
     const std::u16string ciphertext = EncryptToHex(text, password);
     RecordingMessageBox box;
-    EXPECT_EQ(DecryptFromHex(ciphertext, password, box), text);
+    EXPECT_EQ(DecryptFromHex(ciphertext, password, box, ciphertext::Spaces::None), text);
     EXPECT_EQ(box.shown, 0);
 }
 
@@ -202,7 +204,7 @@ TEST(Codec, longTextsGiveTheDigitsOfTheWholeMessageAndComeBack)
         const std::u16string ciphertext = EncryptToHex(text, u"pw");
         EXPECT_EQ(ciphertext, expected) << length << " characters";
         RecordingMessageBox box;
-        EXPECT_EQ(DecryptFromHex(ciphertext, u"pw", box), text) << length << " characters";
+        EXPECT_EQ(DecryptFromHex(ciphertext, u"pw", box, ciphertext::Spaces::None), text) << length << " characters";
         EXPECT_EQ(box.shown, 0);
     }
 }
@@ -231,7 +233,8 @@ TEST(Codec, aNonDigitAnywhereInALongTextWinsOverTheBox)
         for (const Row& row : {Row{"right password", damaged, u"pw"}, Row{"wrong password", damaged, u"other"},
                                Row{"not whole blocks", cutShort, u"pw"}}) {
             RecordingMessageBox box;
-            EXPECT_EQ(DecryptFromHex(row.text, row.password, box), u"") << row.what << ", x at " << at;
+            EXPECT_EQ(DecryptFromHex(row.text, row.password, box, ciphertext::Spaces::None), u"")
+                << row.what << ", x at " << at;
             EXPECT_EQ(box.shown, 0) << row.what << ", x at " << at;
         }
     }
@@ -251,10 +254,10 @@ TEST(Codec, blocksPastAShortDeclaredLengthAreStillReadAsDigits)
     aes.EncryptBlocks(framed.bytes());
     const std::u16string digits = hextext::toHex(framed);
     RecordingMessageBox box;
-    EXPECT_EQ(DecryptFromHex(digits, u"pw", box), u"abc");
+    EXPECT_EQ(DecryptFromHex(digits, u"pw", box, ciphertext::Spaces::None), u"abc");
     std::u16string damaged = digits;
     damaged[damaged.size() - 3] = u'G';
-    EXPECT_EQ(DecryptFromHex(damaged, u"pw", box), u"");
+    EXPECT_EQ(DecryptFromHex(damaged, u"pw", box, ciphertext::Spaces::None), u"");
     EXPECT_EQ(box.shown, 0);
 }
 

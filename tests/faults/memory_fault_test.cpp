@@ -55,10 +55,7 @@ void PrintTo(const FaultCase& c, std::ostream* os)
 class MemoryFault : public ::testing::TestWithParam<FaultCase>
 {
 public:
-    static Outcome judge(bool empty, bool right)
-    {
-        return empty ? Empty : right ? Correct : Wrong;
-    }
+    static Outcome judge(bool empty, bool right) { return empty ? Empty : right ? Correct : Wrong; }
 
     static inline std::u16string s_text;
     static inline const std::u16string s_password = u"out of memory";
@@ -151,7 +148,8 @@ const FaultCase FaultCases[] = {
     {"DecryptFromHex",
      [] {
          testing::RecordingMessageBox box;
-         const std::u16string result = modAES::DecryptFromHex(M::s_hexText, M::s_password, box);
+         const std::u16string result =
+             modAES::DecryptFromHex(M::s_hexText, M::s_password, box, ciphertext::Spaces::None);
          if (box.shown > (result.empty() ? 1 : 0)) {
              return Wrong;
          }
@@ -160,7 +158,8 @@ const FaultCase FaultCases[] = {
     // Memory that runs out is an outcome of its own, never a refusal of the text.
     {"DecryptBytes",
      [] {
-         const ciphertext::Decrypted result = ciphertext::decrypt(M::s_hexBytes, M::s_password);
+         const ciphertext::Decrypted result =
+             ciphertext::decrypt(M::s_hexBytes, M::s_password, ciphertext::Spaces::Around);
          const bool empty = result.outcome.reason == ciphertext::Reason::OutOfMemory && result.text.empty();
          return M::judge(empty, result.outcome.reason == ciphertext::Reason::Message && result.text == M::s_text);
      }},

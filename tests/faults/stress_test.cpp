@@ -30,10 +30,11 @@ TEST(CodecStress, tenThousandRandomTextsComeBackExactly)
 
         const std::u16string ciphertext = modAES::EncryptToHex(text, password);
         RecordingMessageBox rightBox;
-        const std::u16string decrypted = modAES::DecryptFromHex(ciphertext, password, rightBox);
+        const std::u16string decrypted =
+            modAES::DecryptFromHex(ciphertext, password, rightBox, ciphertext::Spaces::None);
         password[0] ^= 1; // another key: the text must not come back
         RecordingMessageBox wrongBox;
-        const std::u16string wrong = modAES::DecryptFromHex(ciphertext, password, wrongBox);
+        const std::u16string wrong = modAES::DecryptFromHex(ciphertext, password, wrongBox, ciphertext::Spaces::None);
 
         const bool ok = ciphertext.size() == 2 * ((2 * length + 4 + 31) / 32 * 32) && decrypted == text &&
                         rightBox.shown == 0 && wrong != text && wrongBox.shown == (wrong.empty() ? 1 : 0);
@@ -56,7 +57,7 @@ TEST(CodecStress, a64MiBTextComesBackExactly)
     const std::u16string ciphertext = modAES::EncryptToHex(text, u"large");
     ASSERT_EQ(ciphertext.size(), 2 * (2 * text.size() + 32)); // the prefix and 28 bytes of zero fill
     RecordingMessageBox box;
-    EXPECT_TRUE(modAES::DecryptFromHex(ciphertext, u"large", box) == text);
+    EXPECT_TRUE(modAES::DecryptFromHex(ciphertext, u"large", box, ciphertext::Spaces::None) == text);
     EXPECT_EQ(box.shown, 0);
 }
 

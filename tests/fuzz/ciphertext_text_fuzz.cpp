@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// ciphertext::decrypt on any bytes, in each white-space mode. The stream reader, given the bytes in
-// blocks, reaches the verdict of the whole text; decrypt gives that verdict, or a decryption when there
-// is none; a text of ASCII alone gives the same outcome read as UTF-16 code units, and the outcome a
-// plain reading of the rules for ASCII gives; a refusal points at a character that is refused.
+// ciphertext::decrypt on any bytes, in each white-space mode. The decrypting reader, given the bytes in
+// pieces, reaches the verdict of the whole text and, when there is none, decrypt's message; decrypt
+// gives that verdict, or a decryption when there is none; a text of ASCII alone gives the same outcome read as UTF-16
+// code units, and the outcome a plain reading of the rules for ASCII gives; a refusal points at a character that is
+// refused.
 //
 // Input: a mode byte (bits 0 and 1: the mode, None, Around or Anywhere; bits 2 to 4: the reader's block
 // size less one), the password's length in bytes, the password (one code unit a byte), then the text.
@@ -86,7 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(narrow.begin(), narrow.end());
 
     const std::optional<Outcome> verdict = ciphertext::check(text, spaces);
-    ciphertext::Reader<char> reader(spaces);
+    std::optional<ciphertext::Decryption> decryption;
+    if (!password.empty()) {
+        decryption.emplace(password, text.size() / 2);
+    }
+    ciphertext::Reader<char> reader(spaces, decryption ? &*decryption : nullptr);
     bool accepted = true;
     for (std::size_t at = 0; at < text.size(); at += block) {
         const bool added = reader.add(std::string_view(text).substr(at, block));
@@ -115,6 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZENTRAX_FUZZ_CHECK(outcome.reason == Reason::Message || outcome.reason == Reason::InvalidPassword);
     }
     ZENTRAX_FUZZ_CHECK(decrypted.second.empty() == (outcome.reason != Reason::Message));
+    if (decryption && !verdict) {
+        const Reason reason = decryption->finish(reader.digits() / 2);
+        ZENTRAX_FUZZ_CHECK(reason == outcome.reason);
+        ZENTRAX_FUZZ_CHECK(reason != Reason::Message || decryption->takeText() == decrypted.second);
+    }
 
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         ZENTRAX_FUZZ_CHECK(verdict == asciiVerdict(text, spaces));

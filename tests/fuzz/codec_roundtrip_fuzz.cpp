@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string& password = taken.password;
     const std::u16string& text = taken.text;
 
-    const std::u16string ciphertext =
-        fuzz::onEveryPath([&] { return modAES::EncryptToHex(text, password); });
+    const std::u16string ciphertext = fuzz::onEveryPath([&] { return modAES::EncryptToHex(text, password); });
     if (text.empty() || password.empty()) {
         ZENTRAX_FUZZ_CHECK(ciphertext.empty());
         return 0;
@@ -54,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZENTRAX_FUZZ_CHECK(std::all_of(ciphertext.begin(), ciphertext.end(), isCapitalHexDigit));
 
     testing::RecordingMessageBox box;
-    ZENTRAX_FUZZ_CHECK(modAES::DecryptFromHex(ciphertext, password, box) == text);
-    ZENTRAX_FUZZ_CHECK(modAES::DecryptFromHex(lowerCase(ciphertext), password, box) == text);
+    ZENTRAX_FUZZ_CHECK(modAES::DecryptFromHex(ciphertext, password, box, ciphertext::Spaces::None) == text);
+    ZENTRAX_FUZZ_CHECK(modAES::DecryptFromHex(lowerCase(ciphertext), password, box, ciphertext::Spaces::None) == text);
     ZENTRAX_FUZZ_CHECK(box.shown == 0);
 
     if (password.size() >= 16) {

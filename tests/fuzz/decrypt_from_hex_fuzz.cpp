@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto [result, shown, onlyInvalidPassword] = fuzz::onEveryPath([&] {
         testing::RecordingMessageBox box;
-        std::u16string decrypted = modAES::DecryptFromHex(text, password, box);
+        std::u16string decrypted = modAES::DecryptFromHex(text, password, box, ciphertext::Spaces::None);
         return std::tuple(std::move(decrypted), box.shown, box.onlyInvalidPassword());
     });
 
