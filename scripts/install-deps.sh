@@ -5,9 +5,9 @@
 #   install-deps.sh window    what building and starting the window needs, and nothing more
 #   install-deps.sh [all]     that and everything the tests, the benchmarks and the browser edition need
 # Optional packages are installed when the distribution has them and skipped otherwise: the fuzzing
-# compiler, Debian's Chromium and its driver (Ubuntu ships Chromium as a snap, which a container cannot
-# run), and dbus-daemon (Ubuntu before 23.04 has it in the dbus package). The tests that need them skip,
-# saying why, where they are missing.
+# compiler, the Windows cross compiler and wine, Debian's Chromium and its driver (Ubuntu ships Chromium
+# as a snap, which a container cannot run), and dbus-daemon (Ubuntu before 23.04 has it in the dbus
+# package). The tests that need them skip, saying why, where they are missing.
 set -euo pipefail
 
 task="${1:-all}"
@@ -24,7 +24,8 @@ tests=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev desktop-file-utils 
        xvfb openbox xdotool x11-utils xclip at-spi2-core python3-pyatspi
        emscripten python3-selenium
        faketime locales diffoscope-minimal)
-optional=(clang libclang-rt-dev chromium chromium-driver dbus-daemon)
+# The Windows edition's cross compiler (the POSIX thread model) and wine, which runs its tests here.
+optional=(clang libclang-rt-dev chromium chromium-driver dbus-daemon g++-mingw-w64-x86-64-posix wine64 wine)
 
 case "$task" in
     window) required=("${window[@]}"); optional=() ;;

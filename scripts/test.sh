@@ -5,8 +5,8 @@
 #   scripts/test.sh                      every stage
 #   scripts/test.sh STAGE...             the named stages, e.g. scripts/test.sh build web
 # ZENTRAX_JOBS sets the number of parallel jobs of the builds and of CTest (default: every processor).
-# The builds go to folders of their own (build-test/, build-test-web/, build-test-sanitize/, and
-# build-fuzz/ for the fuzzers), never to the build/ the window's run command configures.
+# The builds go to folders of their own (build-test/, build-test-web/, build-test-windows/,
+# build-test-sanitize/, and build-fuzz/ for the fuzzers), never to the build/ the window's run command configures.
 #
 # A stage is a function named stage_<name>, listed in `stages` with the line `scripts/test.sh --help`
 # shows for it; a stage that needs another stage's build makes it itself, so every stage runs alone.
@@ -20,6 +20,7 @@ stages=(
     "build         the normal build with its tests and benchmarks, and its test suite"
     "package       the Debian package checked by lintian, and both programs run from it unpacked"
     "web           the browser edition: the engine and codec in WebAssembly under node, the page in Chromium"
+    "windows       the Windows edition cross-built with mingw-w64, its tests run under wine"
     "reproducible  the release artifacts, built twice under different conditions, identical"
     "sanitizers    the test suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
     "fuzz          each fuzz harness for 30 s, when clang and libFuzzer are there"
@@ -55,6 +56,24 @@ stage_web() {
         return 0
     fi
     [ "$status" -eq 0 ] || return "$status"
+    ctest --test-dir "$build" -j"$jobs" --output-on-failure
+}
+
+stage_windows() {
+    local build="$top/build-test-windows" tool pkg
+    # Each tool with the package that brings it. Where the distribution has the package, the install
+    # stage installs it, so a missing tool is a fault there, not a reason to skip.
+    for tool in x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix wine:wine /usr/lib/wine/wine64:wine64; do
+        pkg="${tool#*:}"
+        command -v "${tool%%:*}" >/dev/null && continue
+        if apt-cache show "$pkg" >/dev/null 2>&1; then
+            echo "the Windows edition's tests need $pkg, which this distribution has (scripts/install-deps.sh)" >&2
+            return 1
+        fi
+        echo "skipped: the Windows edition's tests (this distribution has no package $pkg)"
+        return 0
+    done
+    ZENTRAX_JOBS="$jobs" "$top/windows/build.sh" "$build" -DZENTRAX_BUILD_TESTS=ON
     ctest --test-dir "$build" -j"$jobs" --output-on-failure
 }
 
