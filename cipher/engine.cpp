@@ -15,12 +15,16 @@
 namespace zentrax {
 namespace rijndael256 {
 
+// A build leaves out the variant files of the processors it is not for (CMakeLists.txt); their paths keep
+// their rows, and no processor has them.
 #if !defined(ZENTRAX_X86_64)
-// This build leaves the x86-64 variant files out (CMakeLists.txt); their paths keep their rows, and no
-// processor has them.
-constexpr std::string_view NotBuilt = "this build has AES-instruction code for x86-64 processors only";
-constinit const Variant AesNi = {.name = "aesni", .needs = &processor::Features::aesni, .whenLacking = NotBuilt};
-constinit const Variant Vaes = {.name = "vaes", .needs = &processor::Features::vaes, .whenLacking = NotBuilt};
+constexpr std::string_view NoX86 = "this build has no code for x86-64 processors";
+constinit const Variant AesNi = {.name = "aesni", .needs = &processor::Features::aesni, .whenLacking = NoX86};
+constinit const Variant Vaes = {.name = "vaes", .needs = &processor::Features::vaes, .whenLacking = NoX86};
+#endif
+#if !defined(ZENTRAX_AARCH64)
+constexpr std::string_view NoArm64 = "this build has no code for arm64 processors";
+constinit const Variant ArmCe = {.name = "armce", .needs = &processor::Features::armce, .whenLacking = NoArm64};
 #endif
 
 namespace {
@@ -30,9 +34,9 @@ constexpr Variant Tables = {.name = "table"};
 
 // The table of paths. Entry i: the row of the path whose value is i. A new path is one file that
 // exports its row, its name in engine::Path (in order of speed, slowest first), and one line here.
-constexpr std::array<const Variant*, engine::AllPaths.size()> Rows = {&Tables, &AesNi, &Vaes};
+constexpr std::array<const Variant*, engine::AllPaths.size()> Rows = {&Tables, &AesNi, &Vaes, &ArmCe};
 static_assert(static_cast<int>(engine::Path::Table) == 0 && static_cast<int>(engine::Path::AesNi) == 1 &&
-              static_cast<int>(engine::Path::Vaes) == 2);
+              static_cast<int>(engine::Path::Vaes) == 2 && static_cast<int>(engine::Path::ArmCe) == 3);
 
 } // namespace
 
@@ -85,7 +89,7 @@ struct Choice
     std::string refusal;
 };
 
-// The names of every path, as a refusal lists them: "table, aesni or vaes".
+// The names of every path, as a refusal lists them: "table, aesni, vaes or armce".
 std::string pathNames()
 {
     std::string names;

@@ -17,9 +17,13 @@ namespace zentrax::rijndael256 {
 using KeyExpansionFunction = void (*)(const AES::Word* key, int nb, int nk, const AES::Word* roundConstants,
                                       AES::Word* enc, AES::Word* dec) noexcept;
 
-// On 128-bit AES-NI with SSSE3 (keyexpansion_aesni.cpp); every hardware path's row carries it, since the
-// 256-bit instructions have no form of the key-expansion steps that would be faster.
+// On 128-bit AES-NI with SSSE3 (keyexpansion_aesni.cpp); every x86-64 hardware path's row carries it,
+// since the 256-bit instructions have no form of the key-expansion steps that would be faster.
 void expandKeyAesNi(const AES::Word* key, int nb, int nk, const AES::Word* roundConstants, AES::Word* enc,
+                    AES::Word* dec) noexcept;
+
+// On the ARMv8 Crypto Extensions (keyexpansion_armce.cpp), for the armce path's row.
+void expandKeyArmCe(const AES::Word* key, int nb, int nk, const AES::Word* roundConstants, AES::Word* enc,
                     AES::Word* dec) noexcept;
 
 } // namespace zentrax::rijndael256

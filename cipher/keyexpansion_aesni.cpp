@@ -98,11 +98,7 @@ ZENTRAX_KEYS_TARGET inline __m128i substituted(__m128i w, __m128i spread, __m128
 void expandKeyAesNi(const AES::Word* key, int nb, int nk, const AES::Word* roundConstants, AES::Word* enc,
                     AES::Word* dec) noexcept
 {
-    // As after the rounds: the expansion ran in a call of its own, whose frame (the registers it saved
-    // included) and vector registers are cleared before the key set-up goes on.
-    expand(key, nb, nk, roundConstants, enc, dec);
-    burnStack();
-    clearVectorRegisters();
+    expandAndWipe(expand, key, nb, nk, roundConstants, enc, dec);
 }
 
 } // namespace zentrax::rijndael256

@@ -8,6 +8,9 @@
 
 #if defined(ZENTRAX_X86_64)
 #include <cpuid.h>
+#elif defined(ZENTRAX_AARCH64)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
 #endif
 
 namespace zentrax::processor {
@@ -37,6 +40,16 @@ Features readFeatures() noexcept
     }
     features.avx2 = (b & bit_AVX2) != 0;
     features.vaes = features.aesni && features.avx2 && (c & bit_VAES) != 0;
+    return features;
+}
+#elif defined(ZENTRAX_AARCH64)
+Features readFeatures() noexcept
+{
+    // The system tells what the processor's identification registers say, and only what it lets programs
+    // use; Advanced SIMD is part of every arm64 processor Linux runs on, but is checked all the same.
+    const unsigned long capabilities = getauxval(AT_HWCAP);
+    Features features;
+    features.armce = (capabilities & HWCAP_AES) != 0 && (capabilities & HWCAP_ASIMD) != 0;
     return features;
 }
 #else

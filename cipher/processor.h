@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The one reader of what this processor offers the program's vector code: the engine's AES-instruction
-// paths and the codec's digit loops both choose by it. On a build without x86-64 code every feature
-// reads as absent.
+// paths and the codec's digit loops both choose by it. On a build without code for the processor's vector
+// instructions (x86-64, arm64) every feature reads as absent.
 #pragma once
 
 namespace zentrax::processor {
@@ -11,9 +11,11 @@ struct Features
     bool aesni = false; // AES-NI with SSSE3 and SSE4.1
     bool avx2 = false;  // AVX2, with the system saving the 256-bit registers on a switch
     bool vaes = false;  // VAES, with AVX2 as above
+    bool armce = false; // the ARMv8 Crypto Extensions' AES instructions (arm64)
 };
 
-// What the processor reports (cpuid) and its system supports, read once on the first call.
+// What the processor reports (cpuid on x86-64, the system's hardware capabilities on arm64) and its
+// system supports, read once on the first call.
 [[nodiscard]] const Features& reported() noexcept;
 
 // The features the program's own choices go by: reported(), or none at all when ZENTRAX_ENGINE=table,

@@ -58,6 +58,7 @@ struct Variant
 // One variant per file, each compiled only for the processors it is written for (see CMakeLists.txt).
 extern const Variant AesNi; // 128-bit AES-NI with SSSE3 and SSE4.1: rijndael256_aesni.cpp
 extern const Variant Vaes;  // 256-bit VAES with AVX2: rijndael256_vaes.cpp
+extern const Variant ArmCe; // the ARMv8 Crypto Extensions: rijndael256_armce.cpp
 
 // The row of path. Plain data, built before the program runs: asking it starts nothing.
 [[nodiscard]] const Variant& variantOf(engine::Path path) noexcept;
@@ -122,6 +123,16 @@ inline void runInGroupsAndWipe(std::initializer_list<Group> groups, const AES::W
     clearVectorRegisters();
 }
 
+// A key expansion on a variant's instructions (expand, never inlined), run as the rounds are: its frame
+// (the registers it saved included) and the vector registers are cleared before the key set-up goes on.
+inline void expandAndWipe(KeyExpansionFunction expand, const AES::Word* key, int nb, int nk,
+                          const AES::Word* roundConstants, AES::Word* enc, AES::Word* dec) noexcept
+{
+    expand(key, nb, nk, roundConstants, enc, dec);
+    burnStack();
+    clearVectorRegisters();
+}
+
 // Implementation notes: the 8-column round from two 4-column rounds.
 // An AES round instruction works on a 128-bit half of the state (4 columns): it shifts row r by r
 // columns within the half, substitutes, mixes the columns and adds a round key. The 8-column round
@@ -168,6 +179,38 @@ constexpr std::array<Byte, 16> gatherShuffle(bool forward) noexcept
         }
     }
     return shuffle;
+}
+
+// Implementation notes: the 8-column round on the ARMv8 Crypto Extensions.
+// AESE adds the round key first, then substitutes and shifts row r by r columns within each 128-bit
+// half; AESMC mixes the columns. A two-register table lookup (TBL) can take any of the state's 32 bytes
+// to any byte of a half, so one lookup per output half moves each byte to where the instruction's own
+// row shift fetches it from: byte 4c + r of output half h is row r of column 4h + ((c - r) mod 4) +
+// Offset[r] (mod 8) of the state. The lookup moves bytes and the substitution works on each byte alone,
+// so gathering the state and the round key by the same lookup before the instruction adds them gives the
+// 8-column shift of the substituted sum; the round keys are gathered so once per call. A round is then
+// gather, AESE with the gathered key, AESMC, and the state between rounds is the cipher's state before
+// its next round key is added: the last round is gather, AESE with the gathered key, and the plain last
+// round key added. Decryption is the same with AESD and AESIMC, the inverse row shifts (row r of column
+// 4h + ((c + r) mod 4) - Offset[r]) and the round keys of DecKeySchedule: the equivalent inverse cipher.
+
+// Entry 16h + 4c + r: the index, into the 32-byte state (both halves, low first), of the byte the lookup
+// puts at row r of column c of output half h.
+constexpr std::array<Byte, 32> tableGather(bool forward) noexcept
+{
+    std::array<Byte, 32> gather{};
+    for (std::size_t h = 0; h < 2; ++h) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            for (std::size_t r = 0; r < 4; ++r) {
+                const int column = static_cast<int>(c);
+                const int row = static_cast<int>(r);
+                const int within = forward ? (column - row + 4) % 4 + Offset[r] : (column + row) % 4 - Offset[r];
+                const int from = (4 * static_cast<int>(h) + within + 8) % 8;
+                gather[16 * h + 4 * c + r] = static_cast<Byte>(4 * from + row);
+            }
+        }
+    }
+    return gather;
 }
 
 } // namespace zentrax::rijndael256

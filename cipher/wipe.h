@@ -17,9 +17,11 @@ namespace zentrax {
 void secureWipe(void* data, std::size_t size) noexcept;
 
 // Sets the vector registers to zero, after code that held secrets in them: on x86-64 the sixteen 128-bit
-// registers (the low halves of the 256-bit ones, whose upper halves that code clears itself); nothing on
-// other processors. In assembly, since the optimiser drops a zeroing through intrinsics that nothing
-// reads, and in 128-bit instructions, which every x86-64 processor has.
+// registers (the low halves of the 256-bit ones, whose upper halves that code clears itself), in 128-bit
+// instructions, which every x86-64 processor has; on arm64 the thirty-two 128-bit registers (the low
+// halves of v8 to v15, which the calling convention keeps for the caller, come back as the caller had
+// them, their upper halves zero); nothing on other processors. In assembly, since the optimiser drops a
+// zeroing through intrinsics that nothing reads.
 void clearVectorRegisters() noexcept;
 
 // A string that holds its characters in one block it owns: QByteArray, QString, the standard strings.

@@ -173,7 +173,8 @@ TEST_P(HardwarePath, expandsEveryKeyAsTheTablesDoWordForWord)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, HardwarePath, ::testing::Values(engine::Path::AesNi, engine::Path::Vaes),
+INSTANTIATE_TEST_SUITE_P(Paths, HardwarePath,
+                         ::testing::Values(engine::Path::AesNi, engine::Path::Vaes, engine::Path::ArmCe),
                          testing::pathTestName);
 
 TEST(EnginePath, startsOnTheForcedPathOrElseTheFastestOffered)
@@ -185,6 +186,8 @@ TEST(EnginePath, startsOnTheForcedPathOrElseTheFastestOffered)
         EXPECT_EQ(engine::activePath(), engine::Path::Vaes);
     } else if (engine::offered(engine::Path::AesNi)) {
         EXPECT_EQ(engine::activePath(), engine::Path::AesNi);
+    } else if (engine::offered(engine::Path::ArmCe)) {
+        EXPECT_EQ(engine::activePath(), engine::Path::ArmCe);
     } else {
         EXPECT_EQ(engine::activePath(), engine::Path::Table);
     }
@@ -219,6 +222,7 @@ TEST(EnginePath, theTablePathForcedKeepsTheDigitLoopsPortable)
     EXPECT_EQ(processor::chosen().aesni, reported.aesni && !tables);
     EXPECT_EQ(processor::chosen().avx2, reported.avx2 && !tables);
     EXPECT_EQ(processor::chosen().vaes, reported.vaes && !tables);
+    EXPECT_EQ(processor::chosen().armce, reported.armce && !tables);
     EXPECT_STREQ(hexkernels::chosen().name, reported.avx2 && !tables ? "avx2" : "portable");
     EXPECT_EQ(engine::offered(engine::Path::Vaes), reported.vaes && !engine::failedStartCheck(engine::Path::Vaes));
 }

@@ -49,7 +49,8 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void readStackBel
     }
 }
 
-// The 16 vector registers' low 128 bits (all a processor without AVX has), written to out[0..255].
+// The 128-bit vector registers, written to out: on x86-64 the 16 registers' low 128 bits (all a processor
+// without AVX has) to out[0..255], on arm64 the 32 registers to out[0..511].
 __attribute__((noinline)) void readNarrowRegisters([[maybe_unused]] Byte* out)
 {
 #if defined(ZENTRAX_X86_64)
@@ -59,6 +60,16 @@ __attribute__((noinline)) void readNarrowRegisters([[maybe_unused]] Byte* out)
                      "movdqu %%xmm9, 144(%0)\n\tmovdqu %%xmm10, 160(%0)\n\tmovdqu %%xmm11, 176(%0)\n\t"
                      "movdqu %%xmm12, 192(%0)\n\tmovdqu %%xmm13, 208(%0)\n\tmovdqu %%xmm14, 224(%0)\n\t"
                      "movdqu %%xmm15, 240(%0)"
+                     :
+                     : "r"(out)
+                     : "memory");
+#elif defined(ZENTRAX_AARCH64)
+    __asm__ volatile("stp q0, q1, [%0, #0]\n\tstp q2, q3, [%0, #32]\n\tstp q4, q5, [%0, #64]\n\t"
+                     "stp q6, q7, [%0, #96]\n\tstp q8, q9, [%0, #128]\n\tstp q10, q11, [%0, #160]\n\t"
+                     "stp q12, q13, [%0, #192]\n\tstp q14, q15, [%0, #224]\n\tstp q16, q17, [%0, #256]\n\t"
+                     "stp q18, q19, [%0, #288]\n\tstp q20, q21, [%0, #320]\n\tstp q22, q23, [%0, #352]\n\t"
+                     "stp q24, q25, [%0, #384]\n\tstp q26, q27, [%0, #416]\n\tstp q28, q29, [%0, #448]\n\t"
+                     "stp q30, q31, [%0, #480]"
                      :
                      : "r"(out)
                      : "memory");
@@ -96,8 +107,9 @@ void readVectorRegisters(bool wide, Byte* out)
 }
 
 // The rounds of one 256-bit block from their definition, keeping every 16-byte value a hardware path
-// holds on the way: each state half, the halves the byte blend gathers and what the byte shuffle makes
-// of them, and the XOR of the two halves.
+// holds on the way: each state half; on x86-64 the halves the byte blend gathers and what the byte
+// shuffle makes of them, and the XOR of the two halves; on arm64 the state before each round key is
+// added, that and the round key through the table lookup, and the halves after the substitution.
 class RoundValues
 {
 public:
@@ -112,10 +124,12 @@ public:
         addKey(state, keys.data());
         for (int round = 1; round <= 14; ++round) {
             addHalves(state, secrets);
+            addLookups(state, keys.data() + 8 * (round - 1), round > 1, secrets);
             state = shiftRows(state);
             for (Byte& b : state) {
                 b = m_forward ? m_probe.SBox()[b] : m_probe.InvSBox()[b];
             }
+            addSplit(state, secrets);
             if (round < 14) {
                 mixColumns(state);
             }
@@ -129,6 +143,36 @@ private:
     {
         for (std::size_t i = 0; i < 32; ++i) {
             state[i] ^= static_cast<Byte>(key[i / 4] >> (8 * (i % 4)));
+        }
+    }
+
+    static void addSplit(const State& state, std::set<Half>& secrets)
+    {
+        Half lo{};
+        Half hi{};
+        std::memcpy(lo.data(), state.data(), 16);
+        std::memcpy(hi.data(), state.data() + 16, 16);
+        secrets.insert({lo, hi});
+    }
+
+    // state has key added already: the state as it was before (unless that is the block itself, the
+    // caller's own bytes, in the first round), and that and the key through the lookup.
+    void addLookups(const State& state, const AES::Word* key, bool unkeyedIsSecret, std::set<Half>& secrets) const
+    {
+        State unkeyed = state;
+        addKey(unkeyed, key);
+        State keyBytes{};
+        addKey(keyBytes, key);
+        if (unkeyedIsSecret) {
+            addSplit(unkeyed, secrets);
+        }
+        const auto gather = rijndael256::tableGather(m_forward);
+        for (const State* source : {&unkeyed, &keyBytes}) {
+            State gathered{};
+            for (std::size_t i = 0; i < 32; ++i) {
+                gathered[i] = (*source)[gather[i]];
+            }
+            addSplit(gathered, secrets);
         }
     }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Running tests on each path of the engine (table, aesni, vaes): a path this processor offers runs,
+// Running tests on each path of the engine (table, aesni, vaes, armce): a path this processor offers runs,
 // one it lacks is skipped with the reason, never reported as passed.
 #pragma once
 
