@@ -102,4 +102,24 @@ Written EncryptImageToHex(std::span<const Byte> image, std::u16string_view passw
     return written ? Written::Done : Written::Stopped;
 }
 
+std::size_t HexLength(std::size_t imageSize) noexcept
+{
+    if (imageSize == 0 || imageSize > AES::MaxMessageLength) {
+        return 0;
+    }
+    return 2 * static_cast<std::size_t>(AES::paddedLength(imageSize));
+}
+
+void EncryptImageToHex(std::span<const Byte> image, std::u16string_view password, std::span<char> out)
+{
+    const std::size_t length = HexLength(image.size());
+    if (length == 0 || out.size() < length) {
+        throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
+    }
+    encryptPieces(image, password, [&](std::span<const Byte> ciphertext, std::size_t offset) {
+        hextext::writeDigits(ciphertext, out.data() + 2 * offset);
+        return true;
+    });
+}
+
 } // namespace zentrax::modAES

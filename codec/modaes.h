@@ -61,4 +61,15 @@ inline constexpr std::size_t DigitPiece = std::size_t{1} << 20;
 [[nodiscard]] Written EncryptImageToHex(std::span<const Byte> image, std::u16string_view password,
                                         const std::function<bool(std::string_view digits)>& write);
 
+// For a front end that keeps the whole ciphertext text (the browser edition): how many digits
+// EncryptToHex gives for a text whose byte image is imageSize bytes long, two a byte of its framed
+// message; 0 when the image is empty or too long to frame.
+[[nodiscard]] std::size_t HexLength(std::size_t imageSize) noexcept;
+
+// Writes EncryptToHex's digits of the text whose byte image is image, as ASCII, straight into out, which
+// must hold HexLength(image.size()) characters (that count is written, nothing after it). password must
+// not be empty. Throws RuntimeError(SubscriptOutOfRange), writing nothing, when out is shorter or the
+// image cannot be framed.
+void EncryptImageToHex(std::span<const Byte> image, std::u16string_view password, std::span<char> out);
+
 } // namespace zentrax::modAES

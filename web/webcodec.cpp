@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "web/webcodec.h"
 
-#include "cipher/aes.h"
 #include "cipher/wipe.h"
 #include "codec/ciphertext.h"
 #include "codec/hextext.h"
@@ -63,17 +62,14 @@ ZentraxOutcome zentrax_encrypt(const char16_t* text, std::size_t textUnits, cons
     zentrax_release_result();
     std::string& digits = result().digits;
     try {
+        // The digits are written straight into the result, sized for all of them at once.
         const hextext::ImageView image({text, textUnits});
-        digits.reserve(2 * static_cast<std::size_t>(AES::paddedLength(image.bytes().size())));
-        const modAES::Written written =
-            modAES::EncryptImageToHex(image.bytes(), {password, passwordUnits}, [&](std::string_view piece) {
-                digits.append(piece);
-                return true;
-            });
-        if (written == modAES::Written::Done) {
+        if (const std::size_t length = modAES::HexLength(image.bytes().size()); length > 0 && passwordUnits > 0) {
+            digits.resize(length);
+            modAES::EncryptImageToHex(image.bytes(), {password, passwordUnits}, digits);
             return ZentraxText;
         }
-    } catch (...) { // too long to frame, or memory ran out
+    } catch (...) { // memory ran out
     }
     zentrax_release_result();
     return ZentraxNothing;

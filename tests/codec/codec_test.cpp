@@ -2,6 +2,7 @@
 // The hexadecimal text codec: known ciphertext texts on every engine path, and the table of outcomes
 // with the box.
 #include "cipher/aes.h"
+#include "cipher/runtimeerror.h"
 #include "codec/hextext.h"
 #include "codec/modaes.h"
 #include "tests/support/codecvectors.h"
@@ -203,10 +204,37 @@ TEST(Codec, longTextsGiveTheDigitsOfTheWholeMessageAndComeBack)
             hextext::toHex(aes.EncryptData(hextext::byteImage(text), hextext::byteImage(u"pw")));
         const std::u16string ciphertext = EncryptToHex(text, u"pw");
         EXPECT_EQ(ciphertext, expected) << length << " characters";
+        const hextext::ImageView image(text);
+        std::string ascii(modAES::HexLength(image.bytes().size()), '?');
+        modAES::EncryptImageToHex(image.bytes(), u"pw", ascii);
+        EXPECT_EQ(u16(ascii), expected) << length << " characters, written into a buffer as ASCII";
         RecordingMessageBox box;
         EXPECT_EQ(DecryptFromHex(ciphertext, u"pw", box, ciphertext::Spaces::None), text) << length << " characters";
         EXPECT_EQ(box.shown, 0);
     }
+}
+
+// Digits written into a front end's own buffer: the count HexLength gives, two a framed byte, and nothing
+// past it; a buffer one short, or an image that cannot be framed, is refused with nothing written.
+TEST(Codec, digitsWrittenIntoABufferFillTheirCountOrNothing)
+{
+    EXPECT_EQ(modAES::HexLength(1), 64u);
+    EXPECT_EQ(modAES::HexLength(28), 64u);
+    EXPECT_EQ(modAES::HexLength(29), 128u);
+    EXPECT_EQ(modAES::HexLength(2'147'483'612), 4'294'967'232u) << "the longest message";
+    EXPECT_EQ(modAES::HexLength(2'147'483'613), 0u) << "too long to frame";
+    EXPECT_EQ(modAES::HexLength(0), 0u);
+
+    const hextext::ImageView image(u"Hello");
+    std::string room(65, '?');
+    modAES::EncryptImageToHex(image.bytes(), u"pw", room);
+    EXPECT_EQ(u16(room.substr(0, 64)), EncryptToHex(u"Hello", u"pw"));
+    EXPECT_EQ(room[64], '?');
+    std::string tooShort(63, '?');
+    EXPECT_THROW(modAES::EncryptImageToHex(image.bytes(), u"pw", tooShort), RuntimeError);
+    EXPECT_EQ(tooShort, std::string(63, '?'));
+    std::string none;
+    EXPECT_THROW(modAES::EncryptImageToHex({}, u"pw", none), RuntimeError);
 }
 
 // A character that is not a digit anywhere, also far behind a length or a prefix that already fails,
