@@ -16,7 +16,7 @@ import pathlib
 import re
 
 PICTURES = ['about', 'exit', 'decrypt', 'encrypt', 'title', 'name', 'credits']
-PAGE_SCRIPTS = ['textrules.js', 'timers.js', 'window.js']
+PAGE_SCRIPTS = ['textrules.js', 'passwordmask.js', 'presses.js', 'timers.js', 'window.js']
 
 
 def data_url(kind, data):

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The window in the page: its controls' handlers, the press that hands the text and the password to the
-// worker, the password box's mask, and the credits banner's three timers. Runs after textrules.js and
-// timers.js, in one script.
+// The window in the page: its controls' handlers, the presses (presses.js) with what they show, the password
+// box over its mask's edit model, and the credits banner's three timers. Runs after textrules.js,
+// passwordmask.js, presses.js and timers.js, in one script.
 'use strict';
 
 (function () {
@@ -63,30 +63,27 @@
         txtPlain.scrollTop = 0;
     }
 
-    // The password box. Shown in clear, the box holds the password. Masked, it shows one "*" a code
-    // unit and the password lives here; every edit is applied to it from the box's selection and the
-    // kind of edit, so the caret and the selection keep meaning the same places.
+    // The password box. Shown in clear, the box holds the password. Masked, it shows the asterisks and
+    // the password lives here, every edit applied to it by the mask's edit model (passwordmask.js).
     let password = '';
     let masked = false;
     let before = null; // the selection and length as an edit began
     function passwordText() {
         return masked ? password : txtPassword.value;
     }
-    function showMasked(caret) {
-        txtPassword.value = '*'.repeat(password.length);
-        txtPassword.setSelectionRange(caret, caret);
+    function showMasked(edit) {
+        password = edit.password;
+        txtPassword.value = maskOf(password);
+        txtPassword.setSelectionRange(edit.caret, edit.caret);
     }
-    // Inserts text in place of the selection, whether the box is masked or not.
+    // Inserts what fits of pasted in place of the selection, whether the box is masked or not (only the
+    // first 16 units ever reach the key).
     function insertIntoPassword(pasted) {
         const start = txtPassword.selectionStart;
         const end = txtPassword.selectionEnd;
-        // The box holds at most its maxlength in code units, as the window's does; what a paste brings
-        // beyond that is dropped (only the first 16 units ever reach the key).
-        const room = txtPassword.maxLength - (txtPassword.value.length - (end - start));
-        const text = pasted.slice(0, Math.max(0, room));
+        const text = fitting(pasted, txtPassword.value.length, start, end, txtPassword.maxLength);
         if (masked) {
-            password = password.slice(0, start) + text + password.slice(end);
-            showMasked(start + text.length);
+            showMasked(replaceUnits(password, start, end, text));
         } else {
             txtPassword.setRangeText(text, start, end, 'end');
         }
@@ -102,23 +99,13 @@
         if (!masked || before === null || event.isComposing) {
             return;
         }
-        const value = txtPassword.value;
-        if (event.inputType.startsWith('delete')) {
-            // What is left is asterisks; the caret stands where the removed units began.
-            const at = txtPassword.selectionStart;
-            password = password.slice(0, at) + password.slice(at + (before.length - value.length));
-            showMasked(at);
-        } else {
-            const inserted = value.slice(before.start, value.length - (before.length - before.end));
-            password = password.slice(0, before.start) + inserted + password.slice(before.end);
-            showMasked(before.start + inserted.length);
-        }
+        const deleting = event.inputType.startsWith('delete');
+        showMasked(afterEdit(password, before, txtPassword.value, txtPassword.selectionStart, deleting));
         before = null;
     });
     txtPassword.addEventListener('compositionend', (event) => {
         if (masked && before !== null) {
-            password = password.slice(0, before.start) + event.data + password.slice(before.end);
-            showMasked(before.start + event.data.length);
+            showMasked(replaceUnits(password, before.start, before.end, event.data));
             before = null;
         }
     });
@@ -159,7 +146,7 @@
         chkHide.setAttribute('aria-checked', checked ? 'true' : 'false');
         masked = checked;
         password = checked ? text : '';
-        txtPassword.value = checked ? '*'.repeat(text.length) : text;
+        txtPassword.value = checked ? maskOf(text) : text;
         txtPassword.setSelectionRange(start, end);
     }
     chkHide.addEventListener('click', () => {
@@ -177,65 +164,27 @@
         }
     });
 
-    // Presses. The cipher work runs in the worker; meanwhile the page shows that it is busy, the text
-    // boxes take no edits, and presses of the four buttons are dropped, as the window drops clicks
-    // made while it works.
-    const core = $('zentraxCore').textContent;
-    const workerScript = $('zentraxWorker').textContent;
-    let worker = null;
-    let busy = false;
-    // When the last press ended, its result in the box: a click made before then (waiting while the page
-    // put a large result into the box) is as stale as one made while the worker ran.
-    let pressEnded = 0;
-    let pending = null;
-    function startWorker() {
-        const source = `${core}\n${workerScript}`;
-        const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-        worker = new Worker(url);
-        URL.revokeObjectURL(url);
-        worker.onmessage = (event) => {
-            const done = pending;
-            pending = null;
-            done(event.data);
-        };
-        // A worker the browser ended (out of memory on a huge text) ends its press with nothing, as the
-        // window does when memory runs out; the next press gets a new worker.
-        worker.onerror = (event) => {
-            event.preventDefault();
-            worker.terminate();
-            startWorker();
-            const done = pending;
-            pending = null;
-            if (done !== null) {
-                done({ outcome: 'nothing', text: '' });
-            }
-        };
-    }
-    function setBusy(on) {
-        busy = on;
+    // Presses: the cipher work in the worker (presses.js); meanwhile the text boxes take no edits.
+    const presses = Presses(`${$('zentraxCore').textContent}\n${$('zentraxWorker').textContent}`, (on) => {
         document.body.classList.toggle('busy', on);
         frmMain.setAttribute('aria-busy', on ? 'true' : 'false');
         txtPlain.readOnly = on;
         txtPassword.readOnly = on;
-    }
+    });
     function press(op, button) {
         const text = plainText();
         const key = passwordText();
         if (key === '' || text === '') {
             return;
         }
-        setBusy(true);
-        pending = (answer) => {
-            setBusy(false);
+        presses.run(op, text, key, (answer) => {
             if (answer.outcome === 'text') {
                 setPlainText(answer.text);
             }
-            pressEnded = performance.now();
             if (answer.outcome === 'invalidPassword') {
                 showInvalidPassword(button);
             }
-        };
-        worker.postMessage({ op, text, password: key });
+        });
     }
 
     // The invalid-password box, modal: the page takes no input until OK (or Esc) closes it; the button
@@ -288,7 +237,7 @@
         for (const timer of [Timer1, Timer2, Timer3]) {
             timer.setEnabled(false);
         }
-        worker.terminate();
+        presses.stop();
         frmMain.remove();
         window.close(); // closes the tab only where a script opened it
     }
@@ -301,7 +250,7 @@
     ]);
     for (const [button, handler] of handlers) {
         button.addEventListener('click', (event) => {
-            if (!busy && event.timeStamp >= pressEnded) {
+            if (presses.takes(event.timeStamp)) {
                 handler();
             }
         });
@@ -330,6 +279,5 @@
     window.addEventListener('resize', place);
     place();
     showPictures();
-    startWorker();
     txtPlain.focus();
 })();
