@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Speed of the cipher engine on each of its paths (table, aesni, vaes, armce): one 32-byte block each way on a
+// Speed of the cipher engine on each of its paths (table, vperm, aesni, vaes, armce): one 32-byte block each way on a
 // keyed object, the set-up every message pays (the field tables and the key schedule), whole messages
 // from 1 KiB to 16 MiB, and where their time goes (the rounds alone, the wipe of a released message).
 // In the same program, as the yardstick, OpenSSL's AES-256-ECB through its EVP interface on buffers of

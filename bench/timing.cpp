@@ -7,7 +7,7 @@
 // |t| below 5 over 10^6 timings shows none this test can see. Not a test of the suite: the answer needs
 // a core to itself and about a minute, and a busy machine moves it. Run it pinned to one core:
 //
-//   taskset -c 13 build-bench/bin/zentrax_timing [--timings N] [--path table|aesni|vaes] [--measure NAME]
+//   taskset -c 13 build-bench/bin/zentrax_timing [--timings N] [--path table|vperm|aesni|vaes] [--measure NAME]
 //
 // Measures: encryptdata-key and encryptdata-plaintext (EncryptData on a 28-byte message, one block once
 // framed, under a random 32-byte password or on a random message), gkey-key (gkey(8, 8, key) alone, the
@@ -184,7 +184,7 @@ std::vector<Measure> measures(AES& aes, ByteArray& block)
 
 int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s [--timings N] [--path table|aesni|vaes] [--measure NAME]\n", program);
+    std::fprintf(stderr, "usage: %s [--timings N] [--path table|vperm|aesni|vaes] [--measure NAME]\n", program);
     return 2;
 }
 

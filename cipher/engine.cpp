@@ -19,6 +19,7 @@ namespace rijndael256 {
 // their rows, and no processor has them.
 #if !defined(ZENTRAX_X86_64)
 constexpr std::string_view NoX86 = "this build has no code for x86-64 processors";
+constinit const Variant Vperm = {.name = "vperm", .needs = &processor::Features::vectorPermute, .whenLacking = NoX86};
 constinit const Variant AesNi = {.name = "aesni", .needs = &processor::Features::aesni, .whenLacking = NoX86};
 constinit const Variant Vaes = {.name = "vaes", .needs = &processor::Features::vaes, .whenLacking = NoX86};
 #endif
@@ -34,9 +35,10 @@ constexpr Variant Tables = {.name = "table"};
 
 // The table of paths. Entry i: the row of the path whose value is i. A new path is one file that
 // exports its row, its name in engine::Path (in order of speed, slowest first), and one line here.
-constexpr std::array<const Variant*, engine::AllPaths.size()> Rows = {&Tables, &AesNi, &Vaes, &ArmCe};
-static_assert(static_cast<int>(engine::Path::Table) == 0 && static_cast<int>(engine::Path::AesNi) == 1 &&
-              static_cast<int>(engine::Path::Vaes) == 2 && static_cast<int>(engine::Path::ArmCe) == 3);
+constexpr std::array<const Variant*, engine::AllPaths.size()> Rows = {&Tables, &Vperm, &AesNi, &Vaes, &ArmCe};
+static_assert(static_cast<int>(engine::Path::Table) == 0 && static_cast<int>(engine::Path::Vperm) == 1 &&
+              static_cast<int>(engine::Path::AesNi) == 2 && static_cast<int>(engine::Path::Vaes) == 3 &&
+              static_cast<int>(engine::Path::ArmCe) == 4);
 
 } // namespace
 
@@ -89,7 +91,7 @@ struct Choice
     std::string refusal;
 };
 
-// The names of every path, as a refusal lists them: "table, aesni, vaes or armce".
+// The names of every path, as a refusal lists them: "table, vperm, aesni, vaes or armce".
 std::string pathNames()
 {
     std::string names;

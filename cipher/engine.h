@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Which implementation of the 256-bit block rounds the engine runs on. The class AES always keeps its
-// table-driven rounds; on a processor with AES instructions its 256-bit blocks (Nb = 8, the program's
-// case) run on those instead, with the same bytes out. The path is chosen once per process, at the
-// first use: ZENTRAX_ENGINE=table|aesni|vaes|armce forces one, otherwise the fastest the processor offers.
-// Blocks of other lengths always run on the tables.
+// table-driven rounds; on a processor with AES instructions or byte shuffles its 256-bit blocks (Nb = 8,
+// the program's case) run on those instead, with the same bytes out. The path is chosen once per process,
+// at the first use: ZENTRAX_ENGINE=table|vperm|aesni|vaes|armce forces one, otherwise the fastest the processor
+// offers. Blocks of other lengths always run on the tables.
 #pragma once
 
 #include <array>
@@ -17,14 +17,15 @@ namespace zentrax::engine {
 enum class Path
 {
     Table, // the table-driven rounds of the class AES: every processor
+    Vperm, // byte shuffles alone, no AES instructions: SSSE3 (x86-64), SIMD128 (WebAssembly)
     AesNi, // 128-bit AES-NI with SSSE3 and SSE4.1 (x86-64)
     Vaes,  // 256-bit VAES with AVX2 (x86-64)
     ArmCe, // the ARMv8 Crypto Extensions' AES instructions (arm64); never beside the x86-64 paths
 };
 
-inline constexpr std::array AllPaths = {Path::Table, Path::AesNi, Path::Vaes, Path::ArmCe};
+inline constexpr std::array AllPaths = {Path::Table, Path::Vperm, Path::AesNi, Path::Vaes, Path::ArmCe};
 
-// The path's name as ZENTRAX_ENGINE spells it: "table", "aesni", "vaes", "armce".
+// The path's name as ZENTRAX_ENGINE spells it: "table", "vperm", "aesni", "vaes", "armce".
 [[nodiscard]] std::string_view pathName(Path path) noexcept;
 
 // The path whose pathName() is name; empty when no path has it. What ZENTRAX_ENGINE is read by.

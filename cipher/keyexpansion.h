@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The key expansion on the processor's AES instructions, for the hardware paths: the schedules the
+// The key expansion on the paths' own instructions (AES instructions or byte shuffles): the schedules the
 // table-driven AES::gkey builds, word for word, with no memory access and no branch that depends on a key
 // byte, so that setting a key takes the same time for every key. Internal to the engine.
 #pragma once
@@ -16,6 +16,10 @@ namespace zentrax::rijndael256 {
 // of the key or the schedules in the vector registers.
 using KeyExpansionFunction = void (*)(const AES::Word* key, int nb, int nk, const AES::Word* roundConstants,
                                       AES::Word* enc, AES::Word* dec) noexcept;
+
+// On byte shuffles alone (rijndael256_vperm.cpp), for the vector-permute path.
+void expandKeyVperm(const AES::Word* key, int nb, int nk, const AES::Word* roundConstants, AES::Word* enc,
+                    AES::Word* dec) noexcept;
 
 // On 128-bit AES-NI with SSSE3 (keyexpansion_aesni.cpp); every x86-64 hardware path's row carries it,
 // since the 256-bit instructions have no form of the key-expansion steps that would be faster.

@@ -27,6 +27,7 @@ Features readFeatures() noexcept
     if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
         return features;
     }
+    features.vectorPermute = (c & bit_SSSE3) != 0;
     features.aesni = (c & bit_AES) != 0 && (c & bit_SSSE3) != 0 && (c & bit_SSE4_1) != 0;
     // 256-bit registers are usable only when the system saves them (XCR0 bits 1 and 2) on a switch.
     if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {

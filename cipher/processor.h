@@ -8,10 +8,11 @@ namespace zentrax::processor {
 
 struct Features
 {
-    bool aesni = false; // AES-NI with SSSE3 and SSE4.1
-    bool avx2 = false;  // AVX2, with the system saving the 256-bit registers on a switch
-    bool vaes = false;  // VAES, with AVX2 as above
-    bool armce = false; // the ARMv8 Crypto Extensions' AES instructions (arm64)
+    bool vectorPermute = false; // byte shuffles by a vector of indices: SSSE3
+    bool aesni = false;         // AES-NI with SSSE3 and SSE4.1
+    bool avx2 = false;          // AVX2, with the system saving the 256-bit registers on a switch
+    bool vaes = false;          // VAES, with AVX2 as above
+    bool armce = false;         // the ARMv8 Crypto Extensions' AES instructions (arm64)
 };
 
 // What the processor reports (cpuid on x86-64, the system's hardware capabilities on arm64) and its

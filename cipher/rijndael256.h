@@ -56,6 +56,7 @@ struct Variant
 };
 
 // One variant per file, each compiled only for the processors it is written for (see CMakeLists.txt).
+extern const Variant Vperm; // byte shuffles, SSSE3 or SIMD128: rijndael256_vperm.cpp
 extern const Variant AesNi; // 128-bit AES-NI with SSSE3 and SSE4.1: rijndael256_aesni.cpp
 extern const Variant Vaes;  // 256-bit VAES with AVX2: rijndael256_vaes.cpp
 extern const Variant ArmCe; // the ARMv8 Crypto Extensions: rijndael256_armce.cpp

@@ -54,12 +54,12 @@ ByteArray byTables(const AES& aes, const ByteArray& blocks, bool encrypt)
     return testing::blockByBlock(aes, blocks, encrypt);
 }
 
-// Run once per hardware path: the table path is the reference the others are held to.
-class HardwarePath : public testing::EachEnginePath
+// Run once per path but the tables: the table path is the reference the others are held to.
+class PathBesideTheTables : public testing::EachEnginePath
 {
 };
 
-TEST_P(HardwarePath, transformsEveryRunOfBlocksAsTheTablesDoInPlaceOrNot)
+TEST_P(PathBesideTheTables, transformsEveryRunOfBlocksAsTheTablesDoInPlaceOrNot)
 {
     std::mt19937 random(20261222);
     for (const std::size_t count : blockCounts(random)) {
@@ -87,7 +87,7 @@ TEST_P(HardwarePath, transformsEveryRunOfBlocksAsTheTablesDoInPlaceOrNot)
     }
 }
 
-TEST_P(HardwarePath, framesAndUnframesEveryMessageAsTheTablesDo)
+TEST_P(PathBesideTheTables, framesAndUnframesEveryMessageAsTheTablesDo)
 {
     std::mt19937 random(20261223);
     std::uniform_int_distribution<std::size_t> passwordLength(0, 40);
@@ -113,7 +113,7 @@ TEST_P(HardwarePath, framesAndUnframesEveryMessageAsTheTablesDo)
     }
 }
 
-TEST_P(HardwarePath, transformsASingleBlockAndLeavesTheBytesAfterItAlone)
+TEST_P(PathBesideTheTables, transformsASingleBlockAndLeavesTheBytesAfterItAlone)
 {
     std::mt19937 random(20261224);
     AES aes;
@@ -133,7 +133,7 @@ TEST_P(HardwarePath, transformsASingleBlockAndLeavesTheBytesAfterItAlone)
 // Keys of every length for blocks of every length: the published ones (their first 32 bytes, zero-filled),
 // all zeros, all ones and random ones. The two objects are reused from key to key, so the words past a
 // schedule's end, which gkey leaves as an earlier key wrote them, are compared too.
-TEST_P(HardwarePath, expandsEveryKeyAsTheTablesDoWordForWord)
+TEST_P(PathBesideTheTables, expandsEveryKeyAsTheTablesDoWordForWord)
 {
     std::mt19937 random(20261225);
     std::vector<ByteArray> keys = {ByteArray::zeroed(32), ByteArray::copyOf(std::vector<Byte>(32, 0xFF))};
@@ -173,8 +173,9 @@ TEST_P(HardwarePath, expandsEveryKeyAsTheTablesDoWordForWord)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, HardwarePath,
-                         ::testing::Values(engine::Path::AesNi, engine::Path::Vaes, engine::Path::ArmCe),
+INSTANTIATE_TEST_SUITE_P(Paths, PathBesideTheTables,
+                         ::testing::Values(engine::Path::Vperm, engine::Path::AesNi, engine::Path::Vaes,
+                                           engine::Path::ArmCe),
                          testing::pathTestName);
 
 TEST(EnginePath, startsOnTheForcedPathOrElseTheFastestOffered)
@@ -188,6 +189,8 @@ TEST(EnginePath, startsOnTheForcedPathOrElseTheFastestOffered)
         EXPECT_EQ(engine::activePath(), engine::Path::AesNi);
     } else if (engine::offered(engine::Path::ArmCe)) {
         EXPECT_EQ(engine::activePath(), engine::Path::ArmCe);
+    } else if (engine::offered(engine::Path::Vperm)) {
+        EXPECT_EQ(engine::activePath(), engine::Path::Vperm);
     } else {
         EXPECT_EQ(engine::activePath(), engine::Path::Table);
     }
@@ -202,6 +205,7 @@ TEST(EnginePath, aLoneBlockRunsOnAesNiWhereVaesIsActive)
         engine::Path loneBlock;
     };
     const Row rows[] = {{engine::Path::Table, engine::Path::Table},
+                        {engine::Path::Vperm, engine::Path::Vperm},
                         {engine::Path::AesNi, engine::Path::AesNi},
                         {engine::Path::Vaes, engine::Path::AesNi}};
     for (const Row& row : rows) {
@@ -219,6 +223,7 @@ TEST(EnginePath, theTablePathForcedKeepsTheDigitLoopsPortable)
     const char* forced = std::getenv("ZENTRAX_ENGINE");
     const bool tables = forced != nullptr && std::string_view(forced) == "table";
     const processor::Features& reported = processor::reported();
+    EXPECT_EQ(processor::chosen().vectorPermute, reported.vectorPermute && !tables);
     EXPECT_EQ(processor::chosen().aesni, reported.aesni && !tables);
     EXPECT_EQ(processor::chosen().avx2, reported.avx2 && !tables);
     EXPECT_EQ(processor::chosen().vaes, reported.vaes && !tables);

@@ -50,7 +50,7 @@ std::vector<Refusal> refusals()
     std::vector<Refusal> rows = {
         // the engine path asked for
         {"an engine path the engine does not know", {"encrypt"}, "Hello", {SecretVariable, "ZENTRAX_ENGINE=fast"}, 2,
-            "ZENTRAX_ENGINE=fast: not a path of this engine (table, aesni, vaes or armce)"},
+            "ZENTRAX_ENGINE=fast: not a path of this engine (table, vperm, aesni, vaes or armce)"},
         // the command line
         {"no command", {}, "Hello", {SecretVariable}, 2, "no command"},
         {"an unknown command", {"encrypts"}, "Hello", {SecretVariable}, 2, "unknown command 'encrypts'"},

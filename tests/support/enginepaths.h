@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Running tests on each path of the engine (table, aesni, vaes, armce): a path this processor offers runs,
-// one it lacks is skipped with the reason, never reported as passed.
+// Running tests on each path of the engine (table, vperm, aesni, vaes, armce): a path this processor offers
+// runs, one it lacks is skipped with the reason, never reported as passed.
 #pragma once
 
 #include "cipher/aes.h"

@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+// The constants of the vector-permute path (rijndael256_vperm.cpp), every one computed here, at compile
+// time, from the two field definitions: GF(2^8) modulo x^8 + x^4 + x^3 + x + 1, the cipher's field, and
+// GF(2^4) modulo z^4 + z + 1. A byte shuffle looks up sixteen entries by a nibble, so the S-box is built
+// from functions of one nibble and XORs alone: the byte is carried into GF(2^8) written as GF(2^4)[t]
+// modulo t^2 + t + 1/Scale, inverted there, and carried back, each basis change split into one table
+// per nibble. Also the same steps on one byte, with a shuffle's rule for indices, which the tests and the
+// assertions below hold to the S-box and its inverse for all 256 bytes. Internal to the engine.
+#pragma once
+
+#include "cipher/bytearray.h"
+
+#include <array>
+#include <cstddef>
+
+namespace zentrax::rijndael256::vperm {
+
+using Table = std::array<Byte, 16>;
+
+// An index with its top bit set reads as zero in both instruction sets' shuffles (SSSE3's pshufb and
+// WebAssembly's swizzle, which reads zero for any index from 16). The inversion uses it as infinity, the
+// inverse of zero: added to a nibble it stays an index with the top bit set, and its inverse is zero,
+// which is what the rational functions below take at their poles.
+inline constexpr Byte Infinity = 0x80;
+
+constexpr Byte multiply(Byte a, Byte b, unsigned modulus, int bits) noexcept
+{
+    unsigned product = 0;
+    for (int i = 0; i < bits; ++i) {
+        if ((b >> i & 1) != 0) {
+            product ^= static_cast<unsigned>(a) << i;
+        }
+    }
+    for (int i = 2 * bits - 2; i >= bits; --i) {
+        if ((product >> i & 1) != 0) {
+            product ^= modulus << (i - bits);
+        }
+    }
+    return static_cast<Byte>(product);
+}
+
+constexpr Byte multiply256(Byte a, Byte b) noexcept
+{
+    return multiply(a, b, 0x11B, 8);
+}
+
+constexpr Byte multiply16(Byte a, Byte b) noexcept
+{
+    return multiply(a, b, 0x13, 4);
+}
+
+// x^(2^bits - 2): the inverse of x, and zero for zero.
+constexpr Byte inverse(Byte x, int bits) noexcept
+{
+    Byte power = 1;
+    for (int i = 0; i < (1 << bits) - 2; ++i) {
+        power = bits == 8 ? multiply256(power, x) : multiply16(power, x);
+    }
+    return x == 0 ? 0 : power;
+}
+
+// The S-box's affine map without its constant, and the constant.
+constexpr Byte affineLinear(Byte b) noexcept
+{
+    const auto rotate = [b](int n) { return static_cast<Byte>(b << n | b >> (8 - n)); };
+    return static_cast<Byte>(b ^ rotate(1) ^ rotate(2) ^ rotate(3) ^ rotate(4));
+}
+
+inline constexpr Byte AffineConstant = 0x63;
+
+constexpr std::array<Byte, 256> inverseOf(const std::array<Byte, 256>& map) noexcept
+{
+    std::array<Byte, 256> inverted{};
+    for (std::size_t x = 0; x < 256; ++x) {
+        inverted[map[x]] = static_cast<Byte>(x);
+    }
+    return inverted;
+}
+
+inline constexpr std::array<Byte, 256> AffineLinear = [] {
+    std::array<Byte, 256> map{};
+    for (std::size_t x = 0; x < 256; ++x) {
+        map[x] = affineLinear(static_cast<Byte>(x));
+    }
+    return map;
+}();
+inline constexpr std::array<Byte, 256> InverseAffineLinear = inverseOf(AffineLinear);
+
+// The trace of GF(2^4) over GF(2): t^2 + t + c is irreducible over GF(2^4) exactly when that of c is 1.
+constexpr Byte trace16(Byte c) noexcept
+{
+    Byte sum = 0;
+    for (int i = 0; i < 4; ++i) {
+        sum ^= c;
+        c = multiply16(c, c);
+    }
+    return sum;
+}
+
+// The scale of the inversion: the smallest element whose inverse has trace 1.
+inline constexpr Byte Scale = [] {
+    Byte a = 1;
+    while (trace16(inverse(a, 4)) != 1) {
+        ++a;
+    }
+    return a;
+}();
+
+// An element of the tower field as a byte: i + k t is (i << 4) | k.
+constexpr Byte towerMultiply(Byte p, Byte q) noexcept
+{
+    const Byte i1 = p >> 4;
+    const Byte k1 = p & 15;
+    const Byte i2 = q >> 4;
+    const Byte k2 = q & 15;
+    // t^2 = t + 1/Scale.
+    const Byte kk = multiply16(k1, k2);
+    const Byte i = multiply16(i1, i2) ^ multiply16(kk, inverse(Scale, 4));
+    const Byte k = multiply16(i1, k2) ^ multiply16(k1, i2) ^ kk;
+    return static_cast<Byte>(i << 4 | k);
+}
+
+// The image of x (the cipher field's generator): the first root of x^8 + x^4 + x^3 + x + 1 in the tower
+// field. Every root gives an isomorphism; the tables need one.
+inline constexpr Byte Root = [] {
+    for (unsigned g = 2;; ++g) {
+        std::array<Byte, 9> power{};
+        power[0] = 0x10;
+        for (std::size_t n = 1; n < power.size(); ++n) {
+            power[n] = towerMultiply(power[n - 1], static_cast<Byte>(g));
+        }
+        if ((power[8] ^ power[4] ^ power[3] ^ power[1] ^ power[0]) == 0) {
+            return static_cast<Byte>(g);
+        }
+    }
+}();
+
+// The isomorphism from the cipher field to the tower field, linear over GF(2), and back.
+inline constexpr std::array<Byte, 256> ToTower = [] {
+    std::array<Byte, 8> power{};
+    power[0] = 0x10;
+    for (std::size_t n = 1; n < power.size(); ++n) {
+        power[n] = towerMultiply(power[n - 1], Root);
+    }
+    std::array<Byte, 256> map{};
+    for (std::size_t x = 0; x < 256; ++x) {
+        for (std::size_t n = 0; n < 8; ++n) {
+            map[x] = static_cast<Byte>(map[x] ^ ((x >> n & 1) != 0 ? power[n] : 0));
+        }
+    }
+    return map;
+}();
+inline constexpr std::array<Byte, 256> FromTower = inverseOf(ToTower);
+
+// The inversion (see invert below) leaves two nibbles io and jo whose inverses u and v give the inverse
+// i' + k' t as k' = u + v and i' = u + (1 + 1/Scale)(u + v). Entry n: the tower element for u = 1/n
+// (v = 0) or for v = 1/n (u = 0), so the two lookups' sum is the inverse whole.
+constexpr Byte inverseShare(Byte n, bool fromIo) noexcept
+{
+    const Byte u = fromIo ? inverse(n, 4) : 0;
+    const Byte v = fromIo ? 0 : inverse(n, 4);
+    const Byte k = u ^ v;
+    const Byte i = u ^ multiply16(1 ^ inverse(Scale, 4), k);
+    return static_cast<Byte>(i << 4 | k);
+}
+
+// One direction's tables: into the tower field split by nibble, and out of it, times 1 and times
+// Multiple (2 for encryption, 4 for decryption), each split into the shares of io and jo.
+struct DirectionTables
+{
+    Table inLow;
+    Table inHigh;
+    Table outIo;
+    Table outJo;
+    Table outIoTimes;
+    Table outJoTimes;
+};
+
+// Encryption's rounds carry each byte of the state plus AffineConstant (rijndael256_vperm.cpp), so the
+// constant is taken off on the way in and the S-box's output tables leave it out. Decryption's way in is
+// the inverse affine map, constant and all; its way out is the inverse alone.
+constexpr DirectionTables directionTables(bool forward) noexcept
+{
+    const auto in = [forward](unsigned x) {
+        const auto byte = static_cast<Byte>(x);
+        return ToTower[forward ? byte : InverseAffineLinear[byte]];
+    };
+    const auto out = [forward](Byte tower, Byte multiple) {
+        const Byte inverted = FromTower[tower];
+        return multiply256(forward ? AffineLinear[inverted] : inverted, multiple);
+    };
+    const Byte multiple = forward ? 2 : 4;
+    DirectionTables tables{};
+    for (unsigned n = 0; n < 16; ++n) {
+        tables.inLow[n] = static_cast<Byte>(in(n) ^ in(AffineConstant));
+        tables.inHigh[n] = in(n << 4);
+        const auto nibble = static_cast<Byte>(n);
+        tables.outIo[n] = out(inverseShare(nibble, true), 1);
+        tables.outJo[n] = out(inverseShare(nibble, false), 1);
+        tables.outIoTimes[n] = out(inverseShare(nibble, true), multiple);
+        tables.outJoTimes[n] = out(inverseShare(nibble, false), multiple);
+    }
+    return tables;
+}
+
+// In GF(2^4): entry n is 1/n, or Scale / n, infinity for n = 0.
+inline constexpr Table Inverse = [] {
+    Table table{};
+    for (unsigned n = 0; n < 16; ++n) {
+        table[n] = n == 0 ? Infinity : inverse(static_cast<Byte>(n), 4);
+    }
+    return table;
+}();
+inline constexpr Table ScaledInverse = [] {
+    Table table{};
+    for (unsigned n = 0; n < 16; ++n) {
+        table[n] = n == 0 ? Infinity : multiply16(Scale, inverse(static_cast<Byte>(n), 4));
+    }
+    return table;
+}();
+
+inline constexpr DirectionTables Forward = directionTables(true);
+inline constexpr DirectionTables Backward = directionTables(false);
+
+// A byte shuffle's lookup: zero for an index with the top bit set, else the entry its low nibble names.
+// The steps never form an index from 16 to 127, where the two instruction sets' shuffles differ.
+constexpr Byte lookup(const Table& table, Byte index) noexcept
+{
+    return (index & 0x80) != 0 ? 0 : table[index & 15];
+}
+
+struct Shares
+{
+    Byte io;
+    Byte jo;
+};
+
+// The inversion in the tower field, on the element i + k t as the byte (i << 4) | k, in shuffles and
+// XORs alone. With N = Scale * i^2 + Scale * i * k + k^2 (Scale times the element's norm) and j = i + k:
+//   1 / (1/i + Scale/k) = i k / (k + Scale i), so io = j + that = N / (k + Scale i),
+//   1 / (1/j + Scale/k) = j k / (k + Scale j), so jo = i + that = N / (k + Scale j),
+// and 1/io, 1/jo give the inverse's coordinates (inverseShare). The vector code runs these steps.
+constexpr Shares invert(Byte tower) noexcept
+{
+    const Byte k = tower & 15;
+    const Byte i = tower >> 4;
+    const Byte j = i ^ k;
+    const Byte ak = lookup(ScaledInverse, k);
+    const auto iak = static_cast<Byte>(lookup(Inverse, i) ^ ak);
+    const auto jak = static_cast<Byte>(lookup(Inverse, j) ^ ak);
+    return {static_cast<Byte>(lookup(Inverse, iak) ^ j), static_cast<Byte>(lookup(Inverse, jak) ^ i)};
+}
+
+// A byte through one direction's way in, the inversion and the way out (times 1 or times the multiple):
+// the S-box (less its constant, given the state byte plus the constant) or the inverse S-box.
+constexpr Byte substitute(const DirectionTables& tables, Byte x, bool timesMultiple) noexcept
+{
+    const auto tower = static_cast<Byte>(lookup(tables.inLow, x & 15) ^ lookup(tables.inHigh, x >> 4));
+    const Shares shares = invert(tower);
+    return timesMultiple
+               ? static_cast<Byte>(lookup(tables.outIoTimes, shares.io) ^ lookup(tables.outJoTimes, shares.jo))
+               : static_cast<Byte>(lookup(tables.outIo, shares.io) ^ lookup(tables.outJo, shares.jo));
+}
+
+// Every index the steps form for the byte x is below 16 or has its top bit set.
+constexpr bool indicesAgree(const DirectionTables& tables, Byte x) noexcept
+{
+    const auto tower = static_cast<Byte>(lookup(tables.inLow, x & 15) ^ lookup(tables.inHigh, x >> 4));
+    const auto agrees = [](Byte index) { return index < 16 || (index & 0x80) != 0; };
+    const Byte k = tower & 15;
+    const Byte i = tower >> 4;
+    const Byte ak = lookup(ScaledInverse, k);
+    const Shares shares = invert(tower);
+    return agrees(static_cast<Byte>(lookup(Inverse, i) ^ ak)) &&
+           agrees(static_cast<Byte>(lookup(Inverse, i ^ k) ^ ak)) && agrees(shares.io) && agrees(shares.jo);
+}
+
+} // namespace zentrax::rijndael256::vperm

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// The vector-permute path's constants, computed from the field definitions alone: the basis change is a
+// field isomorphism, and the steps the vector code runs on each byte give the engine's own S-box, its
+// inverse and the inverse times 4 for all 256 bytes.
+#include "cipher/aes.h"
+#include "cipher/vectorpermute.h"
+#include "tests/cipher/aesprobe.h"
+
+#include <gtest/gtest.h>
+
+namespace zentrax {
+namespace {
+
+namespace vperm = rijndael256::vperm;
+
+TEST(VectorPermuteConstants, carryTheCipherFieldIntoTheTowerFieldAndBack)
+{
+    // t^2 + t + 1/Scale has no root in GF(2^4), so the tower is a field.
+    for (unsigned t = 0; t < 16; ++t) {
+        const auto nibble = static_cast<Byte>(t);
+        EXPECT_NE(vperm::multiply16(nibble, nibble) ^ nibble, vperm::inverse(vperm::Scale, 4)) << t;
+    }
+    for (unsigned a = 0; a < 256; ++a) {
+        EXPECT_EQ(vperm::FromTower[vperm::ToTower[a]], a);
+        for (unsigned b = 0; b < 256; ++b) {
+            const auto x = static_cast<Byte>(a);
+            const auto y = static_cast<Byte>(b);
+            ASSERT_EQ(vperm::ToTower[vperm::multiply256(x, y)],
+                      vperm::towerMultiply(vperm::ToTower[x], vperm::ToTower[y]))
+                << a << " * " << b;
+            ASSERT_EQ(vperm::ToTower[x ^ y], vperm::ToTower[x] ^ vperm::ToTower[y]) << a << " + " << b;
+        }
+    }
+}
+
+TEST(VectorPermuteConstants, giveTheSBoxItsInverseAndFourTimesTheInverseForEveryByte)
+{
+    AES aes;
+    aes.gentables();
+    const AESProbe probe(aes);
+    for (unsigned x = 0; x < 256; ++x) {
+        const auto byte = static_cast<Byte>(x);
+        // Encryption's state carries every byte plus the affine constant, its output table leaves it out.
+        const auto carried = static_cast<Byte>(byte ^ vperm::AffineConstant);
+        EXPECT_EQ(vperm::substitute(vperm::Forward, carried, false) ^ vperm::AffineConstant, probe.SBox()[x]) << x;
+        EXPECT_EQ(vperm::substitute(vperm::Backward, byte, false), probe.InvSBox()[x]) << x;
+        EXPECT_EQ(vperm::substitute(vperm::Backward, byte, true), probe.GFMultiply(probe.InvSBox()[x], 4)) << x;
+        EXPECT_TRUE(vperm::indicesAgree(vperm::Forward, carried)) << x;
+        EXPECT_TRUE(vperm::indicesAgree(vperm::Backward, byte)) << x;
+    }
+}
+
+} // namespace
+} // namespace zentrax
