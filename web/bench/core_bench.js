@@ -3,10 +3,10 @@
 // and the page's codec script.
 // "64 KiB of text" is a text whose UTF-16LE byte image is 64 KiB: 32768 code units. Prints one line a
 // case: the median of the repetitions, in ms and in MB/s (10^6 bytes) of the text's byte image.
-//   node core_bench.js <zentrax-core.js> <codec.js> [repetitions]
+//   node core_bench.js <zentrax-core.js> <codec.js> <zentrax-outcomes.json> [repetitions]
 'use strict';
 
-const [corePath, codecPath, repetitionsText] = process.argv.slice(2);
+const [corePath, codecPath, outcomesPath, repetitionsText] = process.argv.slice(2);
 const createZentraxCore = require(corePath);
 const { zentraxCodec } = require(codecPath);
 const { sampleText, cases, median } = require('./benchtext.js');
@@ -37,7 +37,7 @@ function report(where, op, name, bytes, times) {
 // and wiped included), against which the native codec compares; "node", the whole call through codec.js
 // as the page's worker makes it, the strings copied in and out included.
 Promise.resolve(createZentraxCore()).then((core) => {
-    const codec = zentraxCodec(core);
+    const codec = zentraxCodec(core, JSON.parse(require('fs').readFileSync(outcomesPath, 'utf8')));
     const passwordAt = place(core, password, false);
     for (const { name, units } of cases(['64 KiB', '1 MiB', '16 MiB'])) {
         const text = sampleText(units);

@@ -47,8 +47,7 @@ self.onmessage = (event) => {
         self.postMessage(result);
     });
 };`;
-const source = [document.getElementById('zentraxCore').textContent,
-                document.getElementById('zentraxWorker').textContent, sampleSource, timing].join('\n');
+const source = [document.getElementById('zentraxWorker').textContent, sampleSource, timing].join('\n');
 const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
 worker.onmessage = (event) => { worker.terminate(); done(event.data); };
 worker.onerror = (event) => done({ error: event.message });

@@ -19,7 +19,8 @@ ZENTRAX_ENGINE=table "$top/build-bench/bin/zentrax_codec_bench" \
     --benchmark_repetitions="$repetitions" --benchmark_display_aggregates_only=true 2>/dev/null | grep median
 
 echo "== WebAssembly build under node"
-node "$top/web/bench/core_bench.js" "$top/build-web/web/zentrax-core.js" "$top/web/page/codec.js" "$repetitions"
+node "$top/web/bench/core_bench.js" "$top/build-web/web/zentrax-core.js" "$top/web/page/codec.js" \
+    "$top/build-web/web/zentrax-outcomes.json" "$repetitions"
 
 echo "== the page in headless Chromium"
 /usr/bin/python3 "$top/web/bench/page_bench.py" --page "$top/build-web/web/zentrax.html" \

@@ -4,10 +4,11 @@
 // the module's memory that held the text, the password and the result before it returns.
 'use strict';
 
-// core: the module createZentraxCore() gave. Returns { encrypt, decrypt }, each (text, password) giving
-// { outcome, text }: outcome 'text' with the new text of the text box, 'nothing', or 'invalidPassword'.
-function zentraxCodec(core) {
-    const Outcomes = ['text', 'nothing', 'invalidPassword'];
+// core: the module createZentraxCore() gave; outcomes: the names of the module's outcomes (ZentraxOutcome
+// in webcodec.h), entry i the name of value i, as assemble.py reads them there. Returns { encrypt,
+// decrypt }, each (text, password) giving { outcome, text }: outcome 'text' with the new text of the text
+// box, 'nothing', or 'invalidPassword'.
+function zentraxCodec(core, outcomes) {
     const ascii = new TextDecoder('utf-8');
     const utf16 = new TextDecoder('utf-16le');
     const utf8 = new TextEncoder();
@@ -77,7 +78,7 @@ function zentraxCodec(core) {
             if (textBuffer.at === 0 || key.at === 0) {
                 return { outcome: 'nothing', text: '' };
             }
-            const outcome = Outcomes[call(textBuffer.at, length, key.at, password.length)];
+            const outcome = outcomes[call(textBuffer.at, length, key.at, password.length)];
             return { outcome, text: outcome === 'text' ? read() : '' };
         } finally {
             core._zentrax_release_result();

@@ -165,7 +165,7 @@
     });
 
     // Presses: the cipher work in the worker (presses.js); meanwhile the text boxes take no edits.
-    const presses = Presses(`${$('zentraxCore').textContent}\n${$('zentraxWorker').textContent}`, (on) => {
+    const presses = Presses($('zentraxWorker').textContent, (on) => {
         document.body.classList.toggle('busy', on);
         frmMain.setAttribute('aria-busy', on ? 'true' : 'false');
         txtPlain.readOnly = on;
@@ -189,7 +189,6 @@
 
     // The invalid-password box, modal: the page takes no input until OK (or Esc) closes it; the button
     // pressed has the focus again after it.
-    $('msgBoxPrompt').textContent = '[AES] Invalid password.';
     let focusAfterBox = null;
     function showInvalidPassword(button) {
         focusAfterBox = button;

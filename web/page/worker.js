@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The page's worker: runs each press's cipher work off the page's thread, so the page keeps painting
-// and answering while a large text is encrypted or decrypted. Its script is zentrax-core.js, codec.js
-// and this file, made into one blob: URL by the page. It takes { op: 'encrypt' | 'decrypt', text,
+// and answering while a large text is encrypted or decrypted. Its script is zentrax-core.js, codec.js,
+// the outcomes' names (ZentraxOutcomes) and this file, put together by assemble.py; the page makes it
+// into one blob: URL. It takes { op: 'encrypt' | 'decrypt', text,
 // password } and answers with the codec's { outcome, text }, one press after another.
 'use strict';
 
 // The module compiles its embedded WebAssembly at once (nothing is fetched, not even its own data: URL).
-const codecReady = Promise.resolve().then(() => zentraxCodec(createZentraxCore()));
+const codecReady = Promise.resolve().then(() => zentraxCodec(createZentraxCore(), ZentraxOutcomes));
 
 self.onmessage = (event) => {
     const { op, text, password } = event.data;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Every known answer of the codec's test data through zentrax-core.js and the page's codec script, in
 // both directions, and the outcomes that script maps for the page, under node.
-//   node codec_vectors.js <zentrax-core.js> <codec.js> <codec-vectors.txt>
+//   node codec_vectors.js <zentrax-core.js> <codec.js> <zentrax-outcomes.json> <codec-vectors.txt>
 'use strict';
 
 const fs = require('fs');
 const assert = require('assert');
 
-const [corePath, codecPath, vectorsPath] = process.argv.slice(2);
+const [corePath, codecPath, outcomesPath, vectorsPath] = process.argv.slice(2);
 const createZentraxCore = require(corePath);
 const { zentraxCodec } = require(codecPath);
 const { runChecks } = require('./checks.js');
@@ -86,4 +86,4 @@ function checks(codec) {
     return list;
 }
 
-runChecks(checks(zentraxCodec(createZentraxCore())));
+runChecks(checks(zentraxCodec(createZentraxCore(), JSON.parse(fs.readFileSync(outcomesPath, 'utf8')))));

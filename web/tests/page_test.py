@@ -351,10 +351,9 @@ class PageTest:
         # The ciphertext, from the page's own engine and codec in a worker of the test's making.
         ciphertext = b.driver.execute_async_script('''
             const [units, done] = arguments;
-            const source = document.getElementById('zentraxCore').textContent + `
-                const ready = Promise.resolve(createZentraxCore());
-                self.onmessage = (event) => ready.then((core) => self.postMessage(
-                    zentraxCodec(core).encrypt(String.fromCharCode(...event.data), 'pw').text));`;
+            const source = document.getElementById('zentraxWorker').textContent + `
+                self.onmessage = (event) => codecReady.then((codec) => self.postMessage(
+                    codec.encrypt(String.fromCharCode(...event.data), 'pw').text));`;
             const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
             worker.onmessage = (event) => { worker.terminate(); done(event.data); };
             worker.postMessage(units);''', units)
