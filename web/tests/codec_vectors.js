@@ -5,12 +5,12 @@
 'use strict';
 
 const fs = require('fs');
-const assert = require('assert');
+const assert = require('node:assert');
+const { test } = require('node:test');
 
 const [corePath, codecPath, outcomesPath, vectorsPath] = process.argv.slice(2);
 const createZentraxCore = require(corePath);
 const { zentraxCodec } = require(codecPath);
-const { runChecks } = require('./checks.js');
 
 // The text whose UTF-16LE byte image the digits write, unit by unit, so unpaired surrogates stay.
 function textFromImage(digits) {
@@ -30,18 +30,17 @@ function vectors() {
         });
 }
 
-function checks(codec) {
+function testsOf(codec) {
     const rows = vectors();
     assert.ok(rows.length > 0, 'the vector file holds no rows');
     const hello = rows[0];
-    const list = [];
     for (const row of rows) {
-        list.push([`encrypts: ${row.note}`, () => {
+        test(`encrypts: ${row.note}`, () => {
             assert.deepStrictEqual(codec.encrypt(row.text, row.password), { outcome: 'text', text: row.ciphertext });
-        }]);
-        list.push([`decrypts: ${row.note}`, () => {
+        });
+        test(`decrypts: ${row.note}`, () => {
             assert.deepStrictEqual(codec.decrypt(row.ciphertext, row.password), { outcome: 'text', text: row.text });
-        }]);
+        });
     }
     // The outcomes the page shows differently, one row a class: [name, text, password, outcome].
     const outcomes = [
@@ -55,35 +54,34 @@ function checks(codec) {
         ['an empty text shows nothing', '', hello.password, 'nothing'],
     ];
     for (const [name, text, password, outcome] of outcomes) {
-        list.push([name, () => {
+        test(name, () => {
             assert.deepStrictEqual(codec.decrypt(text, password), { outcome, text: '' });
-        }]);
+        });
     }
-    list.push(['white space around the digits is ignored', () => {
+    test('white space around the digits is ignored', () => {
         assert.deepStrictEqual(codec.decrypt(` \r\n${hello.ciphertext}\n\t`, hello.password),
                                { outcome: 'text', text: hello.text });
-    }]);
+    });
     // Ciphertext text that is not ASCII goes through the code units instead of the bytes: the same rules.
-    list.push(['Unicode white space around the digits is ignored too', () => {
+    test('Unicode white space around the digits is ignored too', () => {
         assert.deepStrictEqual(codec.decrypt(`\u3000\u00A0${hello.ciphertext}\u2028\uFEFF`, hello.password),
                                { outcome: 'text', text: hello.text });
-    }]);
-    list.push(['a character beyond ASCII among the digits shows nothing', () => {
+    });
+    test('a character beyond ASCII among the digits shows nothing', () => {
         assert.deepStrictEqual(codec.decrypt(`${hello.ciphertext.slice(0, 63)}\u0661`, hello.password),
                                { outcome: 'nothing', text: '' });
-    }]);
-    list.push(['lower-case digits read like capitals', () => {
+    });
+    test('lower-case digits read like capitals', () => {
         assert.deepStrictEqual(codec.decrypt(hello.ciphertext.toLowerCase(), hello.password),
                                { outcome: 'text', text: hello.text });
-    }]);
-    list.push(['every code unit passes as it is: NUL, lone surrogates, U+FFFF', () => {
+    });
+    test('every code unit passes as it is: NUL, lone surrogates, U+FFFF', () => {
         const text = 'a\u0000b\uD800c\uDFFF\uFFFF\r\n';
         const password = '\uDC00\u0000p';
         const encrypted = codec.encrypt(text, password);
         assert.strictEqual(encrypted.outcome, 'text');
         assert.deepStrictEqual(codec.decrypt(encrypted.text, password), { outcome: 'text', text });
-    }]);
-    return list;
+    });
 }
 
-runChecks(checks(zentraxCodec(createZentraxCore(), JSON.parse(fs.readFileSync(outcomesPath, 'utf8')))));
+testsOf(zentraxCodec(createZentraxCore(), JSON.parse(fs.readFileSync(outcomesPath, 'utf8'))));

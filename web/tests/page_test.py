@@ -14,7 +14,7 @@ import shutil
 import struct
 import sys
 import tempfile
-import traceback
+import unittest
 import zlib
 
 CHROMIUM = shutil.which('chromium') or '/usr/bin/chromium'
@@ -206,16 +206,32 @@ class Browser:
                        'return [r.left, r.top, r.width, r.height];', name)
 
 
-class PageTest:
-    def __init__(self, args):
-        self.page = args.page.resolve().as_uri()
-        self.assets = args.assets.resolve()
-        self.vectors = []
-        for line in args.vectors.read_text(encoding='latin-1').splitlines():
+# The command line's --page, --assets and --vectors, read by main() before the tests run.
+ARGUMENTS = None
+
+
+class PageTest(unittest.TestCase):
+    """The checks, each on a fresh page, in one browser at the device pixel ratio SCALE."""
+
+    SCALE = 1
+
+    @classmethod
+    def setUpClass(cls):
+        cls.page = ARGUMENTS.page.resolve().as_uri()
+        cls.assets = ARGUMENTS.assets.resolve()
+        cls.vectors = []
+        for line in ARGUMENTS.vectors.read_text(encoding='latin-1').splitlines():
             if line.strip() and not line.startswith('#'):
                 text, password, ciphertext, note = line.split('\t')
-                self.vectors.append((self.text(text), self.text(password), ciphertext, note))
-        self.browser = None
+                cls.vectors.append((cls.text(text), cls.text(password), ciphertext, note))
+        cls.browser = Browser(cls.SCALE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+
+    def setUp(self):
+        self.fresh()
 
     @staticmethod
     def text(image):
@@ -241,7 +257,6 @@ class PageTest:
         self.browser.element(name).click()
         self.browser.keys(*keys)
 
-    # The checks, each on a fresh page.
 
     def test_starts_as_the_window_does(self):
         b = self.browser
@@ -513,28 +528,12 @@ class PageTest:
         assert b.js("return document.getElementById('frmMain');") is None
         assert b.js("return document.body.innerText.trim();") == ''
 
-    def run(self):
-        checks = [(name, getattr(self, name)) for name in sorted(dir(self)) if name.startswith('test_')]
-        passed = failed = 0
-        for scale in (1, 2):
-            self.browser = Browser(scale)
-            try:
-                for name, check in checks:
-                    if scale == 2 and name != 'test_pictures_are_the_windows_own':
-                        continue  # the other checks do not depend on the pixel ratio
-                    label = f'{name[5:]} (device pixel ratio {scale})'
-                    try:
-                        self.fresh()
-                        check()
-                        passed += 1
-                        print(f'ok: {label}')
-                    except Exception:  # one failed check does not stop the others
-                        failed += 1
-                        print(f'FAILED: {label}\n{traceback.format_exc()}')
-            finally:
-                self.browser.close()
-        print(f'{passed} passed, {failed} failed')
-        return 0 if failed == 0 and passed > 0 else 1
+
+
+class PageTestAtTwiceThePixelRatio(PageTest):
+    """The checks that depend on the device pixel ratio, on a screen of two device pixels to the pixel."""
+
+    SCALE = 2
 
 
 def main():
@@ -542,7 +541,12 @@ def main():
     parser.add_argument('--page', type=pathlib.Path, required=True)
     parser.add_argument('--assets', type=pathlib.Path, required=True)
     parser.add_argument('--vectors', type=pathlib.Path, required=True)
-    return PageTest(parser.parse_args()).run()
+    global ARGUMENTS
+    ARGUMENTS = parser.parse_args()
+    suite = unittest.TestLoader().loadTestsFromTestCase(PageTest)
+    suite.addTest(PageTestAtTwiceThePixelRatio('test_pictures_are_the_windows_own'))
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
 
 
 if __name__ == '__main__':

@@ -4,12 +4,9 @@
 //   node textrules_test.js <textrules.js>
 'use strict';
 
-const assert = require('assert');
+const assert = require('node:assert');
+const { test } = require('node:test');
 const { written, read, firstLine } = require(process.argv[2]);
-const { runChecks } = require('./checks.js');
-
-const checks = [];
-const check = (name, body) => checks.push([name, body]);
 
 // [name, text written, what the box shows]
 const shownRows = [
@@ -23,7 +20,7 @@ const shownRows = [
     ['NUL, lone surrogates and tabs show as they are', '\u0000\uD800\t\uDFFF', '\u0000\uD800\t\uDFFF'],
 ];
 for (const [name, text, shown] of shownRows) {
-    check(`${name}, and reads back unedited`, () => {
+    test(`${name}, and reads back unedited`, () => {
         const record = written(text);
         assert.strictEqual(record.shown, shown);
         assert.strictEqual(read(record.shown, record), text);
@@ -42,12 +39,12 @@ const editRows = [
     ['pasted U+2028 and U+2029 are line breaks', '', 'a\u2028b\u2029c', 'a\r\nb\r\nc'],
 ];
 for (const [name, text, value, expected] of editRows) {
-    check(`after an edit: ${name}`, () => {
+    test(`after an edit: ${name}`, () => {
         assert.strictEqual(read(value, written(text)), expected);
     });
 }
 
-check('a box never written reads its line breaks as CR LF', () => {
+test('a box never written reads its line breaks as CR LF', () => {
     assert.strictEqual(read('one\ntwo\n', null), 'one\r\ntwo\r\n');
 });
 
@@ -55,9 +52,7 @@ check('a box never written reads its line breaks as CR LF', () => {
 const pasteRows = [['secret\r\nnext', 'secret'], ['secret\nnext', 'secret'], ['secret\rnext', 'secret'],
                    ['secret', 'secret'], ['\nsecret', ''], ['a b\tc', 'a b\tc']];
 for (const [pasted, kept] of pasteRows) {
-    check(`a paste of ${JSON.stringify(pasted)} keeps ${JSON.stringify(kept)}`, () => {
+    test(`a paste of ${JSON.stringify(pasted)} keeps ${JSON.stringify(kept)}`, () => {
         assert.strictEqual(firstLine(pasted), kept);
     });
 }
-
-runChecks(checks);
