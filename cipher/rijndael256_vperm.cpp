@@ -18,7 +18,7 @@
 // block and key lengths. This was checked by reading the compiled objects: no instruction in this file's
 // functions moves vector data to a general register or the flags (no pmovmskb, no movd or movq to a
 // general register, no pextr, no ptest), and in the WebAssembly no lane extract, bitmask or scalar load
-// of state. The suite keeps that check (tests/cipher/constanttime_test.py).
+// of state. The suite keeps that check (tests/cipher/constanttime_scan.py).
 #include "cipher/keyexpansion.h"
 #include "cipher/rijndael256.h"
 #include "cipher/vectorpermute.h"

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Scans compiled code for the instructions by which a secret held in vector registers could reach a
+branch or an address: on x86-64 (objdump) a move from a vector register to a general register or the
+flags (pmovmskb and its kin, movd/movq to a general register, pextr*, extractps, ptest, comiss,
+the string compares, conversions to an integer register); in WebAssembly (binaryen's wasm-dis) a lane
+extract, a bitmask, an any_true/all_true test or a scalar load. Every function of the object is read, and
+each function named with --function must be among them, so a renamed or inlined-away function fails the
+scan instead of passing it unread.
+
+  constanttime_scan.py --objdump objdump --objects 'a.o;b.o' --pick NAME --function 'f<true, 2ul>(' ...
+  constanttime_scan.py --wasm-dis wasm-dis --wasm core.wasm --function NAME ...
+
+Exit status 0 when every named function is there and no function holds a forbidden instruction; 1 and a
+line for each finding otherwise."""
+
+import argparse
+import re
+import subprocess
+import sys
+
+# AT&T syntax, as objdump prints it. A store of a vector register to memory (movd %xmm0,(%rdi)) is allowed:
+# only a general register or the flags as the destination make the data something a branch or an address
+# can use.
+X86_FORBIDDEN = [
+    (re.compile(r"^v?p?movmsk"), "mask of the top bits to a general register"),
+    (re.compile(r"^v?pextr[bwdq]"), "lane extract to a general register"),
+    (re.compile(r"^v?extractps"), "lane extract"),
+    (re.compile(r"^v?ptest|^vtestp[sd]"), "vector test setting the flags"),
+    (re.compile(r"^v?u?comis[sd]"), "scalar compare setting the flags"),
+    (re.compile(r"^v?pcmp[ei]str[im]"), "string compare setting the flags"),
+    (re.compile(r"^v?cvtt?s[sd]2si"), "conversion to a general register"),
+    (re.compile(r"^kmov|^kortest|^ktest"), "mask register to a general register or the flags"),
+]
+VECTOR_TO_GENERAL = re.compile(r"^v?mov[dq]\s+%[xyz]mm\d+,%[a-z0-9]+$")
+
+# binaryen's text: every instruction that turns vector lanes into a scalar, and every scalar load (the
+# vector paths load only whole vectors, from addresses made of the call's pointers).
+WASM_FORBIDDEN = [
+    (re.compile(r"\bi(8x16|16x8|32x4|64x2)\.extract_lane|\bf(32x4|64x2)\.extract_lane"), "lane extract"),
+    (re.compile(r"\b[if]\d+x\d+\.bitmask"), "bitmask"),
+    (re.compile(r"\bv128\.any_true|\b[if]\d+x\d+\.all_true"), "lane test"),
+    (re.compile(r"\((i32|i64|f32|f64)\.load(8|16|32)?(_[su])?\b"), "scalar load"),
+]
+
+
+def x86_functions(objdump, path):
+    """The instructions of each function in the object, by demangled name."""
+    text = subprocess.run([objdump, "-d", "-C", "--no-show-raw-insn", path], check=True, capture_output=True,
+                          text=True).stdout
+    functions = {}
+    current = None
+    for line in text.splitlines():
+        header = re.match(r"^[0-9a-f]+ <(.*)>:$", line)
+        if header:
+            current = functions.setdefault(header.group(1), [])
+            continue
+        instruction = re.match(r"^\s+[0-9a-f]+:\s+(.*?)\s*(#.*)?$", line)
+        if instruction and current is not None and instruction.group(1):
+            current.append(instruction.group(1))
+    return functions
+
+
+def x86_findings(instruction):
+    mnemonic = instruction.split()[0]
+    for pattern, what in X86_FORBIDDEN:
+        if pattern.search(mnemonic):
+            yield what
+    operands = re.sub(r"\s+", " ", instruction)
+    if VECTOR_TO_GENERAL.match(operands) and not re.search(r",%[xyz]mm\d+$", operands):
+        yield "vector register to a general register"
+
+
+def wasm_functions(wasm_dis, path):
+    """The body of each function of the module, by its name in the name section."""
+    text = subprocess.run([wasm_dis, path], check=True, capture_output=True, text=True).stdout
+    functions = {}
+    current = None
+    for line in text.splitlines():
+        header = re.match(r"^ \(func \$(\S+)", line)
+        if header:
+            current = functions.setdefault(header.group(1), [])
+            continue
+        if current is not None and line.startswith("  "):
+            current.append(line.strip())
+        elif not line.startswith("  "):
+            current = None
+    return functions
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--objdump")
+    parser.add_argument("--objects", help="';'-separated object files; those whose path holds --pick are read")
+    parser.add_argument("--pick", default="")
+    parser.add_argument("--wasm-dis")
+    parser.add_argument("--wasm")
+    parser.add_argument("--only", default="", help="read only the functions whose name holds this")
+    parser.add_argument("--function", action="append", default=[], help="a name that must be among them")
+    args = parser.parse_args()
+
+    if args.wasm:
+        functions = wasm_functions(args.wasm_dis, args.wasm)
+        findings = lambda body: (what for line in body for pattern, what in WASM_FORBIDDEN if pattern.search(line))
+        shown = lambda body, what: next(line for line in body for p, w in WASM_FORBIDDEN if w == what and p.search(line))
+    else:
+        objects = [path for path in args.objects.split(";") if args.pick in path]
+        if not objects:
+            print(f"no object file holds '{args.pick}'")
+            return 1
+        functions = {}
+        for path in objects:
+            functions.update(x86_functions(args.objdump, path))
+        findings = lambda body: (what for instruction in body for what in x86_findings(instruction))
+        shown = lambda body, what: next(i for i in body if what in x86_findings(i))
+
+    failed = False
+    read = {name: body for name, body in functions.items() if args.only in name}
+    for wanted in args.function:
+        if not any(wanted in name for name in read):
+            print(f"missing: no function named like '{wanted}'")
+            failed = True
+    for name, body in sorted(read.items()):
+        for what in sorted(set(findings(body))):
+            print(f"forbidden in {name}: {what}: {shown(body, what)}")
+            failed = True
+    if not failed:
+        print(f"{len(read)} functions read, {sum(len(b) for b in read.values())} instructions, none forbidden")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
