@@ -197,6 +197,18 @@ TEST(EnginePath, startsOnTheForcedPathOrElseTheFastestOffered)
     EXPECT_TRUE(engine::refusal().empty()) << "the test program should have stopped: " << engine::refusal();
 }
 
+// The runs of this suite under an emulated processor name the path it must start on (tests/CMakeLists.txt).
+TEST(EnginePath, startsOnThePathTheEmulatedProcessorGetsByDefault)
+{
+    const char* expected = std::getenv("ZENTRAX_EXPECTED_PATH");
+    if (expected == nullptr) {
+        GTEST_SKIP() << "not run under an emulated processor";
+    }
+    EXPECT_EQ(engine::pathName(engine::activePath()), expected);
+    EXPECT_EQ(processor::reported().vectorPermute, std::string_view(expected) != "table");
+    EXPECT_FALSE(processor::reported().aesni);
+}
+
 TEST(EnginePath, aLoneBlockRunsOnAesNiWhereVaesIsActive)
 {
     struct Row
