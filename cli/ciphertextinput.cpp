@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/ciphertextinput.h"
 
+#include "codec/modaes.h"
+
 #include <algorithm>
-#include <array>
-#include <type_traits>
+#include <cstring>
 
 namespace zentrax::cli {
 
@@ -32,37 +33,6 @@ QString describe(char16_t unit)
     return u"U+"_s + QString::number(unit, 16).toUpper().rightJustified(4, u'0');
 }
 
-// The digits text holds, counted by the codec's own reading.
-template <typename Unit> std::size_t digitsIn(std::basic_string_view<Unit> text, Spaces spaces) noexcept
-{
-    ciphertext::Reader<Unit> reader(spaces);
-    (void)reader.add(text);
-    return reader.digits();
-}
-
-template <typename Unit>
-QString wordedRefusal(const ciphertext::Outcome& outcome, std::basic_string_view<Unit> text, Spaces spaces)
-{
-    const std::size_t byte = outcome.position * sizeof(Unit);
-    switch (outcome.reason) {
-    case Reason::Empty:
-        return u"standard input holds no ciphertext text; pipe or redirect the digits encrypt wrote"_s;
-    case Reason::WhiteSpace:
-        return u"white space inside the ciphertext text at byte %1; it must be one unbroken run of hexadecimal "
-               u"digits (--ignore-space takes digits broken across lines)"_s.arg(byte);
-    case Reason::NotADigit:
-        return u"byte %1 of standard input (%2) is not a hexadecimal digit; the ciphertext text holds 0-9 and A-F "
-               u"only"_s.arg(byte)
-                   .arg(describe(text[outcome.position]));
-    case Reason::OddCount:
-        return u"the ciphertext text has an odd number of digits (%1), so its last one makes no byte; was it cut "
-               u"short?"_s.arg(digitsIn(text, spaces));
-    default:
-        // Not a refusal of the text's characters: the caller words it (or shows the invalid-password line).
-        return u"the ciphertext text cannot be decrypted"_s;
-    }
-}
-
 // Whether reading may stop at outcome: a character that is refused whatever follows. Too many digits
 // is not such a point: the text is read on to its end or the bound, and then decrypts to the
 // invalid-password line, as any text whose digits do not frame a message.
@@ -73,16 +43,45 @@ bool stopsReading(const std::optional<ciphertext::Outcome>& outcome) noexcept
 
 } // namespace
 
-CiphertextInput::CiphertextInput(Spaces spaces) noexcept : m_spaces(spaces), m_bytes(spaces), m_units(spaces) {}
+void HeldCiphertext::take(std::span<Byte> blocks)
+{
+    while (!blocks.empty()) {
+        const std::size_t used = m_size % Chunk;
+        if (used == 0) {
+            m_chunks.push_back(std::unique_ptr<Byte[]>(new Byte[Chunk])); // written before it is read
+        }
+        const std::size_t count = std::min(Chunk - used, blocks.size());
+        std::memcpy(m_chunks.back().get() + used, blocks.data(), count);
+        m_size += count;
+        blocks = blocks.subspan(count);
+    }
+}
+
+void HeldCiphertext::forEach(const std::function<void(std::span<const Byte> bytes)>& each) const
+{
+    for (std::size_t k = 0; k < m_chunks.size(); ++k) {
+        each({m_chunks[k].get(), std::min(Chunk, m_size - k * Chunk)});
+    }
+}
+
+CiphertextInput::CiphertextInput(Spaces spaces) noexcept
+    : m_spaces(spaces), m_bytes(spaces, &m_held), m_units(spaces, &m_held)
+{
+}
+
+bool CiphertextInput::isUtf16() const noexcept
+{
+    return m_mark && m_mark->encoding != FileEncoding::Utf8;
+}
 
 std::size_t CiphertextInput::unitBytes() const noexcept
 {
-    return m_mark && m_mark->encoding != FileEncoding::Utf8 ? 2 : 1;
+    return isUtf16() ? 2 : 1;
 }
 
 std::size_t CiphertextInput::digits() const noexcept
 {
-    return unitBytes() == 2 ? m_units.digits() : m_bytes.digits();
+    return isUtf16() ? m_units.digits() : m_bytes.digits();
 }
 
 std::size_t CiphertextInput::bound() const noexcept
@@ -96,7 +95,22 @@ std::size_t CiphertextInput::whiteSpaceBound() const noexcept
     return unitBytes() * ((m_spaces == Spaces::Anywhere ? digits() : 0) + MaxSurroundingWhiteSpace);
 }
 
-bool CiphertextInput::add(QByteArrayView block) noexcept
+// The first bytes show the encoding: the reader of that encoding takes them.
+void CiphertextInput::decideEncoding()
+{
+    m_mark = byteOrderMark(QByteArrayView(m_start.data(), static_cast<qsizetype>(m_startSize)));
+    if (m_mark->encoding == FileEncoding::Utf8) {
+        (void)m_bytes.add({m_start.data(), m_startSize});
+    } else {
+        // The mark's two bytes are the unit U+FEFF; a third byte begins the next unit.
+        (void)m_units.add(u"\uFEFF");
+        if (m_startSize == 3) {
+            m_halfUnit = static_cast<unsigned char>(m_start[2]);
+        }
+    }
+}
+
+bool CiphertextInput::add(QByteArrayView block)
 {
     m_read += static_cast<std::size_t>(block.size());
     QByteArrayView rest = block;
@@ -107,27 +121,18 @@ bool CiphertextInput::add(QByteArrayView block) noexcept
         std::copy_n(rest.data(), taken, m_start.data() + m_startSize);
         m_startSize += taken;
         rest = rest.sliced(static_cast<qsizetype>(taken));
-        const QByteArrayView start(m_start.data(), static_cast<qsizetype>(m_startSize));
-        if (mayBecomeByteOrderMark(start)) {
+        if (mayBecomeByteOrderMark(QByteArrayView(m_start.data(), static_cast<qsizetype>(m_startSize)))) {
             return true;
         }
-        m_mark = byteOrderMark(start);
-        if (m_mark->encoding == FileEncoding::Utf8) {
-            (void)m_bytes.add({m_start.data(), m_startSize});
-        } else {
-            // The mark's two bytes are the unit U+FEFF; a third byte begins the next unit.
-            (void)m_units.add(u"\uFEFF");
-            if (m_startSize == 3) {
-                m_halfUnit = static_cast<unsigned char>(m_start[2]);
-            }
-        }
+        decideEncoding();
     }
-    if (m_mark->encoding == FileEncoding::Utf8) {
+    if (!isUtf16()) {
         (void)m_bytes.add({rest.data(), static_cast<std::size_t>(rest.size())});
         if (stopsReading(m_bytes.refusal())) {
             return false;
         }
     } else {
+        // Each unit is made once, here, from its two bytes, and read by the codec in the same pass.
         std::array<char16_t, 4096> units{};
         std::size_t count = 0;
         for (const char c : rest) {
@@ -152,10 +157,9 @@ bool CiphertextInput::add(QByteArrayView block) noexcept
     return !m_tooMuch;
 }
 
-QString CiphertextInput::refusal(QByteArrayView input) const
+QString CiphertextInput::refusal() const
 {
-    const bool utf16 = m_mark && m_mark->encoding != FileEncoding::Utf8;
-    const std::optional<ciphertext::Outcome> refused = utf16 ? m_units.refusal() : m_bytes.refusal();
+    const std::optional<ciphertext::Outcome> refused = isUtf16() ? m_units.refusal() : m_bytes.refusal();
     if (!stopsReading(refused) && m_read > bound()) {
         return u"standard input is longer than %1 bytes, more than the longest ciphertext text (%2 digits) with "
                u"white space around it"_s.arg(bound())
@@ -165,37 +169,56 @@ QString CiphertextInput::refusal(QByteArrayView input) const
         return u"standard input holds more than %1 bytes of white space besides the digits, more than decrypt "
                u"takes; is it ciphertext text?"_s.arg(whiteSpaceBound());
     }
-    if (!utf16) {
-        return refusalOf(*refused, std::string_view(input.data(), static_cast<std::size_t>(input.size())), m_spaces);
-    }
-    const CiphertextUnits text = ciphertextUnits(input.first(input.size() - input.size() % 2));
-    return refusalOf(*refused, text.utf16, m_spaces);
+    return worded(*refused);
 }
 
-CiphertextUnits ciphertextUnits(QByteArrayView input)
+std::optional<RunResult> CiphertextInput::finish()
 {
-    CiphertextUnits text;
-    text.mark = byteOrderMark(input);
-    if (text.mark.encoding == FileEncoding::Utf8) {
-        return text;
+    if (!m_mark) {
+        decideEncoding(); // an input shorter than a byte-order mark could be
     }
-    if (input.size() % 2 != 0) {
-        text.refusal = u"standard input has an odd number of bytes (%1) after its UTF-16 byte-order mark, so its "
-                       u"last code unit is cut short"_s.arg(input.size());
-        return text;
+    if (isUtf16() && m_halfUnit) {
+        return refuse(u"standard input has an odd number of bytes (%1) after its UTF-16 byte-order mark, so its "
+                      u"last code unit is cut short"_s.arg(m_read));
     }
-    text.utf16 = utf16Units(input, text.mark.encoding);
-    return text;
+    const std::optional<ciphertext::Outcome> verdict = isUtf16() ? m_units.finish() : m_bytes.finish();
+    if (!verdict) {
+        return std::nullopt;
+    }
+    if (ciphertext::isInvalidPassword(verdict->reason)) {
+        return invalidPassword();
+    }
+    return refuse(worded(*verdict));
 }
 
-QString refusalOf(const ciphertext::Outcome& outcome, std::string_view text, Spaces spaces)
+// The line for a refusal by the characters' rules: Empty, WhiteSpace, NotADigit or OddCount.
+QString CiphertextInput::worded(const ciphertext::Outcome& outcome) const
 {
-    return wordedRefusal(outcome, text, spaces);
+    const std::size_t byte = outcome.position * unitBytes();
+    switch (outcome.reason) {
+    case Reason::Empty:
+        return u"standard input holds no ciphertext text; pipe or redirect the digits encrypt wrote"_s;
+    case Reason::WhiteSpace:
+        return u"white space inside the ciphertext text at byte %1; it must be one unbroken run of hexadecimal "
+               u"digits (--ignore-space takes digits broken across lines)"_s.arg(byte);
+    case Reason::NotADigit:
+        return u"byte %1 of standard input (%2) is not a hexadecimal digit; the ciphertext text holds 0-9 and A-F "
+               u"only"_s.arg(byte)
+                   .arg(isUtf16() ? describe(m_units.refusedUnit()) : describe(m_bytes.refusedUnit()));
+    case Reason::OddCount:
+        return u"the ciphertext text has an odd number of digits (%1), so its last one makes no byte; was it cut "
+               u"short?"_s.arg(digits());
+    default:
+        // Not a refusal of the text's characters: the caller words it (or shows the invalid-password line).
+        return u"the ciphertext text cannot be decrypted"_s;
+    }
 }
 
-QString refusalOf(const ciphertext::Outcome& outcome, std::u16string_view text, Spaces spaces)
+RunResult invalidPassword()
 {
-    return wordedRefusal(outcome, text, spaces);
+    return {WrongPassword, QString::fromUtf16(modAES::InvalidPasswordPrompt.data(),
+                                              static_cast<qsizetype>(modAES::InvalidPasswordPrompt.size())) +
+                               u'\n'};
 }
 
 } // namespace zentrax::cli

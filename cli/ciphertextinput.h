@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Decrypt's standard input: the encoding its first bytes show, the codec's rules of ciphertext text
-// applied to it as it comes in, and the lines that say why it is refused. The rules themselves (white
-// space, digits, counts, positions) are the codec's (ciphertext.h); this file only reads bytes into the
-// units the codec takes and words its outcomes.
+// Decrypt's standard input, read once as it comes in: the encoding its first bytes show, the codec's
+// reader of ciphertext text fed each block, the ciphertext bytes that reader makes of the digits held
+// until the input has been read whole, and the lines that say why it is refused. The rules themselves
+// (white space, digits, counts, positions) are the codec's (ciphertext.h); this file only turns bytes
+// into the units the codec takes and words its outcomes.
 //
 // The input's encoding, from its first bytes:
 // - FF FE or FE FF: UTF-16, little- or big-endian, as the "Unicode" of Windows editors saves it; the
@@ -11,17 +12,21 @@
 // Positions in the refusals are bytes of standard input, counted from its first byte.
 #pragma once
 
+#include "cipher/bytearray.h"
+#include "cli/runresult.h"
 #include "cli/textencoding.h"
 #include "codec/ciphertext.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
-#include <string>
-#include <string_view>
+#include <span>
+#include <vector>
 
 namespace zentrax::cli {
 
@@ -31,6 +36,27 @@ namespace zentrax::cli {
 // twice the longest text and this). So an endless input ends, of digits or of white space.
 inline constexpr std::size_t MaxSurroundingWhiteSpace = std::size_t{1} << 20;
 
+// The ciphertext bytes of the input, half as many as its digits, held in blocks of memory of their own
+// as the reader hands them over, so holding them never copies what was already held. They are the
+// ciphertext, which the input shows as it is, so they are not wiped.
+class HeldCiphertext final : public ciphertext::CiphertextSink
+{
+public:
+    // Throws std::bad_alloc.
+    void take(std::span<Byte> blocks) override;
+
+    [[nodiscard]] std::size_t size() const noexcept { return m_size; }
+
+    // Hands every byte to each, in order, in spans of whole blocks.
+    void forEach(const std::function<void(std::span<const Byte> bytes)>& each) const;
+
+private:
+    static constexpr std::size_t Chunk = std::size_t{1} << 20;
+
+    std::vector<std::unique_ptr<Byte[]>> m_chunks;
+    std::size_t m_size = 0;
+};
+
 // Reads decrypt's input block by block as it arrives.
 class CiphertextInput
 {
@@ -38,20 +64,31 @@ public:
     explicit CiphertextInput(ciphertext::Spaces spaces) noexcept;
 
     // Reads the next block. False once what was read can no longer become ciphertext text, whatever
-    // follows (a character the rules refuse), or passes the bound above: reading can stop there.
-    [[nodiscard]] bool add(QByteArrayView block) noexcept;
+    // follows (a character the rules refuse), or passes the bound above: reading can stop there. Throws
+    // std::bad_alloc.
+    [[nodiscard]] bool add(QByteArrayView block);
 
-    // Why the input is refused once add gave false, for a line on standard error; input is everything
-    // read, that block included.
-    [[nodiscard]] QString refusal(QByteArrayView input) const;
+    // Why the input is refused once add gave false, for a line on standard error.
+    [[nodiscard]] QString refusal() const;
+
+    // Once the whole input was added: nullopt when it is ciphertext text, whose bytes ciphertext() then
+    // holds; otherwise the refusal (an odd count of UTF-16 bytes, then the codec's verdict in its words),
+    // or the invalid-password result for digits that frame no message (too many, or not whole blocks).
+    [[nodiscard]] std::optional<RunResult> finish();
+
+    [[nodiscard]] const HeldCiphertext& ciphertext() const noexcept { return m_held; }
 
 private:
+    void decideEncoding();
+    [[nodiscard]] bool isUtf16() const noexcept;
     [[nodiscard]] std::size_t unitBytes() const noexcept; // 2 for UTF-16 input, else 1
     [[nodiscard]] std::size_t digits() const noexcept;    // read so far
     [[nodiscard]] std::size_t bound() const noexcept;     // in bytes
     [[nodiscard]] std::size_t whiteSpaceBound() const noexcept;
+    [[nodiscard]] QString worded(const ciphertext::Outcome& outcome) const;
 
     ciphertext::Spaces m_spaces;
+    HeldCiphertext m_held;
     std::optional<ByteOrderMark> m_mark; // set once the first bytes show the encoding
     std::array<char, 3> m_start{};       // the first bytes, until then
     std::size_t m_startSize = 0;
@@ -62,23 +99,8 @@ private:
     bool m_tooMuch = false;                  // past the bound
 };
 
-// The ciphertext text input holds, as the codec takes it: its bytes, or its UTF-16 code units after a
-// UTF-16 mark (the mark included, so positions count from the input's start).
-struct CiphertextUnits
-{
-    ByteOrderMark mark;
-    std::u16string utf16; // the code units, for UTF-16 input; the bytes stay in the input otherwise
-    QString refusal;      // set when input cannot be read as its mark says (an odd count of UTF-16 bytes)
-};
-
-// Throws std::bad_alloc.
-[[nodiscard]] CiphertextUnits ciphertextUnits(QByteArrayView input);
-
-// The line that says why the codec refused text, the bytes or the UTF-16 units of standard input, with
-// the reason and position given: Empty, WhiteSpace, NotADigit or OddCount (the reasons a front end words
-// itself; the others are the invalid-password line or no refusal at all).
-[[nodiscard]] QString refusalOf(const ciphertext::Outcome& outcome, std::string_view text, ciphertext::Spaces spaces);
-[[nodiscard]] QString refusalOf(const ciphertext::Outcome& outcome, std::u16string_view text,
-                                ciphertext::Spaces spaces);
+// The result of digits that were all read but framed no message, or were decrypted under a password
+// that does not fit: status WrongPassword and the window's invalid-password line.
+[[nodiscard]] RunResult invalidPassword();
 
 } // namespace zentrax::cli

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cliapp.h"
 
-#include "cipher/wipe.h"
 #include "cli/commandline.h"
 #include "cli/output.h"
 #include "cli/passwordsource.h"
@@ -28,21 +27,17 @@ RunResult runCommand(const Options& options, const Environment& environment, Out
         return refuse(obtained.refusal);
     }
 
-    // The input holds the plaintext when encrypting.
-    QByteArray input;
-    const ScopedWipe wipeInput(input);
     Command& command = *options.command;
-    const InputRead read =
-        environment.readInput
-            ? environment.readInput(input, [&command](QByteArrayView block) { return command.take(block); })
-            : InputRead::Failed;
+    const InputRead read = environment.readInput
+                               ? environment.readInput([&command](QByteArrayView block) { return command.take(block); })
+                               : InputRead::Failed;
     if (read == InputRead::Failed) {
         return refuse(u"cannot read standard input"_s);
     }
     if (read == InputRead::Stopped) {
-        return refuse(command.refusal(input));
+        return refuse(command.refusal());
     }
-    return command.run(input, password, output);
+    return command.run(password, output);
 }
 
 } // namespace
@@ -69,7 +64,9 @@ RunResult run(const QStringList& arguments, const Environment& environment)
     try {
         return runCommand(*parsed.options, environment, output);
     } catch (const std::bad_alloc&) {
-        // Everything the command held is wiped and given back by now.
+        // Everything the run held is wiped and given back by now, and what the command kept of the input
+        // here, before the refusal is made.
+        parsed.options->command.reset();
         return output.memoryRanOut();
     }
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The shape of zentrax-cli's commands (encrypt.h, decrypt.h): a command takes standard input block by
-// block as it comes in and says as soon as the input can no longer succeed, so the rest is not read;
-// then it runs on the whole input and writes its result through Output. The run drives every command
+// block as it comes in, keeping what it needs of it, and says as soon as the input can no longer
+// succeed, so the rest is not read; then it runs and writes its result through Output. The run drives every command
 // alike, so nothing outside a command's own file asks which one it is.
 #pragma once
 
@@ -33,18 +33,16 @@ public:
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
 
-    // Takes the next block of standard input; false once the input has passed what the command can take
-    // or holds what it refuses whatever follows.
-    [[nodiscard]] virtual bool take(QByteArrayView block) noexcept = 0;
+    // Takes the next block of standard input, which is not held for it; false once the input has passed
+    // what the command can take or holds what it refuses whatever follows. Throws std::bad_alloc.
+    [[nodiscard]] virtual bool take(QByteArrayView block) = 0;
 
-    // Why the input is refused once take gave false, for a line on standard error; input is all of it
-    // that was read, that block included.
-    [[nodiscard]] virtual QString refusal(QByteArrayView input) const = 0;
+    // Why the input is refused once take gave false, for a line on standard error.
+    [[nodiscard]] virtual QString refusal() const = 0;
 
-    // Runs on input, the whole of standard input, with password, and writes the result to output. Every
-    // refusal comes before the first byte of output. input may be wiped and released on the way. Throws
-    // std::bad_alloc when memory runs out.
-    [[nodiscard]] virtual RunResult run(QByteArray& input, std::u16string_view password, Output& output) = 0;
+    // Runs, once the whole of standard input was taken, with password, and writes the result to output.
+    // Every refusal comes before the first byte of output. Throws std::bad_alloc when memory runs out.
+    [[nodiscard]] virtual RunResult run(std::u16string_view password, Output& output) = 0;
 };
 
 } // namespace zentrax::cli

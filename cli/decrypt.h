@@ -1,6 +1,15 @@
 // SPDX-License-Identifier: MIT
 // zentrax-cli decrypt: the ciphertext text on standard input (ciphertextinput.h) becomes the text it
 // came from (UTF-8, or raw UTF-16LE).
+//
+// Implementation notes. The input is read once: each block goes straight into the codec's reader,
+// which turns the digits into ciphertext bytes, and only those bytes are held, half as many as the
+// digits. Once the input is whole and every rule of ciphertext text holds, the held bytes are decrypted
+// a piece at a time and the text written as it comes, each piece wiped after use, so the plaintext is
+// never held whole. UTF-8 cannot carry an unpaired surrogate, and that refusal too must come before the
+// first byte of output, so for UTF-8 output a first decryption only looks for one (and learns whether
+// the password fits); the second writes. Raw UTF-16LE carries any text, and the first block says
+// whether the password fits, so that output takes one decryption.
 #pragma once
 
 #include "cli/ciphertextinput.h"
@@ -13,16 +22,16 @@ class Decrypt final : public Command
 public:
     explicit Decrypt(const TextOptions& options) noexcept;
 
-    // Reads the input by the codec's rules of ciphertext text (ciphertextinput.h): false as soon as it
-    // can no longer become such text.
-    [[nodiscard]] bool take(QByteArrayView block) noexcept override;
-    [[nodiscard]] QString refusal(QByteArrayView input) const override;
+    // Reads the input by the codec's rules of ciphertext text (ciphertextinput.h), keeping its ciphertext
+    // bytes: false as soon as it can no longer become such text. Throws std::bad_alloc.
+    [[nodiscard]] bool take(QByteArrayView block) override;
+    [[nodiscard]] QString refusal() const override;
 
-    // Decrypts the ciphertext text input holds with password and writes the text (with --crlf each CR LF
-    // turned into LF). WrongPassword with the window's invalid-password line when the password does not
-    // fit; the refusal, with its reason, of anything the codec does not take as ciphertext text (with
-    // white space anywhere under --ignore-space), and of a text UTF-8 cannot carry.
-    [[nodiscard]] RunResult run(QByteArray& input, std::u16string_view password, Output& output) override;
+    // Decrypts the ciphertext text taken with password and writes the text (with --crlf each CR LF turned
+    // into LF). WrongPassword with the window's invalid-password line when the password does not fit; the
+    // refusal, with its reason, of anything the codec does not take as ciphertext text (with white space
+    // anywhere under --ignore-space), and of a text UTF-8 cannot carry.
+    [[nodiscard]] RunResult run(std::u16string_view password, Output& output) override;
 
 private:
     TextOptions m_options;

@@ -82,8 +82,9 @@ private:
 
 } // namespace
 
-bool Encrypt::take(QByteArrayView block) noexcept
+bool Encrypt::take(QByteArrayView block)
 {
+    m_input.append(block);
     if (m_options.utf16le) {
         m_imageBytes += static_cast<std::size_t>(block.size());
     } else {
@@ -95,14 +96,15 @@ bool Encrypt::take(QByteArrayView block) noexcept
     return m_imageBytes <= ciphertext::MaxMessageBytes;
 }
 
-QString Encrypt::refusal(QByteArrayView /*input*/) const
+QString Encrypt::refusal() const
 {
     return u"the text is too long to encrypt: its UTF-16LE form passes %1 bytes, the most the ciphertext "
            u"format holds; split it into smaller texts"_s.arg(ciphertext::MaxMessageBytes);
 }
 
-RunResult Encrypt::run(QByteArray& input, std::u16string_view password, Output& output)
+RunResult Encrypt::run(std::u16string_view password, Output& output)
 {
+    QByteArray& input = m_input;
     if (input.isEmpty()) {
         return refuse(u"standard input is empty, so there is no text to encrypt; pipe or redirect the text in"_s);
     }

@@ -3,7 +3,10 @@
 // and a line feed, in one line or wrapped.
 #pragma once
 
+#include "cipher/wipe.h"
 #include "cli/command.h"
+
+#include <QByteArray>
 
 #include <cstddef>
 
@@ -14,21 +17,24 @@ class Encrypt final : public Command
 public:
     explicit Encrypt(const TextOptions& options) noexcept : m_options(options) {}
 
-    // Counts the text's UTF-16LE image against the longest message the ciphertext format holds: two
-    // bytes for each byte that starts a UTF-8 sequence, two more for a four-byte sequence, which is a
-    // surrogate pair (bytes that are not UTF-8 are refused by run anyway); with --utf16le the bytes
-    // themselves.
-    [[nodiscard]] bool take(QByteArrayView block) noexcept override;
-    [[nodiscard]] QString refusal(QByteArrayView input) const override;
+    // Keeps the input, which is the text, and counts its UTF-16LE image against the longest message the
+    // ciphertext format holds: two bytes for each byte that starts a UTF-8 sequence, two more for a
+    // four-byte sequence, which is a surrogate pair (bytes that are not UTF-8 are refused by run anyway);
+    // with --utf16le the bytes themselves. Throws std::bad_alloc.
+    [[nodiscard]] bool take(QByteArrayView block) override;
+    [[nodiscard]] QString refusal() const override;
 
-    // Encrypts the text input holds with password and writes its ciphertext text and a line feed. input
-    // is wiped and released as soon as the text is decoded from it, so a large text is held once. The
+    // Encrypts the text taken with password and writes its ciphertext text and a line feed. The input is
+    // wiped and released as soon as the text is decoded from it, so a large text is held once. The
     // refusal, with its reason, of an input that is empty or not in its encoding.
-    [[nodiscard]] RunResult run(QByteArray& input, std::u16string_view password, Output& output) override;
+    [[nodiscard]] RunResult run(std::u16string_view password, Output& output) override;
 
 private:
     TextOptions m_options;
     std::size_t m_imageBytes = 0; // of the input taken so far
+    // The input, which must be whole before the first block is encrypted: the length comes first.
+    QByteArray m_input;
+    ScopedWipe<QByteArray> m_wipeInput{m_input};
 };
 
 } // namespace zentrax::cli

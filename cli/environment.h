@@ -28,15 +28,17 @@ enum class InputRead
 };
 
 // Told each block of standard input as it comes in (the blocks of one read, in order); false once the
-// input has passed what the command can take, so the rest is not read.
+// input has passed what the command can take, so the rest is not read. The block is valid during the
+// call only. May throw std::bad_alloc.
 using InputAcceptor = std::function<bool(QByteArrayView block)>;
 
 struct Environment
 {
-    // Reads standard input into bytes to its end, or until accept refuses a block (that block is then
-    // in bytes, the rest unread). Called at most once, after the command line and the password have
-    // been accepted.
-    std::function<InputRead(QByteArray& bytes, const InputAcceptor& accept)> readInput;
+    // Reads standard input to its end, handing each block of at most InputBlock bytes to accept as it is
+    // read, or until accept refuses one (the rest is then unread). Holds none of it afterwards: the
+    // memory a block was read into is wiped, on every road out. Called at most once, after the command
+    // line and the password have been accepted.
+    std::function<InputRead(const InputAcceptor& accept)> readInput;
     // Writes bytes to standard output and returns how many were written: all of them, or fewer with the
     // system's reason in reason. Called with the result in pieces, in order, and not again after a
     // piece was not written in full.

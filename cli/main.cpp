@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // zentrax-cli: the window's Encrypt and Decrypt for scripts and pipes. See cliapp.h.
 #include "cipher/engine.h"
+#include "cipher/wipe.h"
 #include "cli/cliapp.h"
 #include "cli/process.h"
 #include "cli/terminalprompt.h"
@@ -11,32 +12,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 namespace {
 
-// Reads the stream into one buffer, growing it geometrically so a large text costs few copies, and
-// shows accept each block of at most InputBlock bytes as it comes in.
-zentrax::cli::InputRead readInput(std::FILE* stream, QByteArray& bytes, const zentrax::cli::InputAcceptor& accept)
+// Reads the stream a block of at most InputBlock bytes at a time and hands each to accept as it comes in.
+zentrax::cli::InputRead readInput(std::FILE* stream, const zentrax::cli::InputAcceptor& accept)
 {
-    constexpr auto Block = static_cast<qsizetype>(zentrax::cli::InputBlock);
-    qsizetype used = 0;
+    // Input is read into this one block only, and the commands keep what they need of it.
+    std::vector<char> block(zentrax::cli::InputBlock);
+    const zentrax::ScopedWipe wipeBlock(block);
     for (;;) {
-        if (bytes.size() - used < Block) {
-            bytes.resize(std::max(2 * bytes.size(), used + Block));
-        }
-        const std::size_t got =
-            std::fread(bytes.data() + used, 1, static_cast<std::size_t>(std::min(bytes.size() - used, Block)), stream);
-        const QByteArrayView block(bytes.constData() + used, static_cast<qsizetype>(got));
-        used += block.size();
+        const std::size_t got = std::fread(block.data(), 1, block.size(), stream);
         if (got == 0) {
             break;
         }
-        if (!accept(block)) {
-            bytes.resize(used);
+        if (!accept(QByteArrayView(block.data(), static_cast<qsizetype>(got)))) {
             return zentrax::cli::InputRead::Stopped;
         }
     }
-    bytes.resize(used);
     return std::ferror(stream) == 0 ? zentrax::cli::InputRead::Whole : zentrax::cli::InputRead::Failed;
 }
 
@@ -47,9 +41,7 @@ int runProgram(int argc, char** argv)
     const QCoreApplication application(argc, argv);
 
     zentrax::cli::Environment environment;
-    environment.readInput = [](QByteArray& bytes, const zentrax::cli::InputAcceptor& accept) {
-        return readInput(stdin, bytes, accept);
-    };
+    environment.readInput = [](const zentrax::cli::InputAcceptor& accept) { return readInput(stdin, accept); };
     environment.writeOutput = zentrax::cli::writeStandardOutput;
     // A secret: wiped on every road out, an exception's too.
     environment.passwordVariable = zentrax::cli::takePasswordVariable();

@@ -336,8 +336,8 @@ void Decryption::take(std::span<Byte> blocks)
 {
     const std::size_t at = m_done;
     m_done += blocks.size();
-    if (at > 0 && m_declared == 0) {
-        return; // the first block declared no message: nothing to decrypt
+    if ((at > 0 && m_declared == 0) || m_stopped) {
+        return; // the first block declared no message, or the message is not wanted any more
     }
     // Byte k of the framed message is byte k - 4 of the message's image; past the image lies zero fill.
     const std::size_t imageEnd = AES::MessageOffset + m_declared / 2 * 2;
@@ -372,7 +372,10 @@ void Decryption::take(std::span<Byte> blocks)
     for (std::size_t done = 0; done < count;) {
         const std::size_t size = std::min(units.size(), count - done);
         hextext::readImage(needed.data() + from + 2 * done, size, units.data());
-        m_units(std::u16string_view(units.data(), size));
+        if (!m_units(std::u16string_view(units.data(), size))) {
+            m_stopped = true;
+            return;
+        }
         done += size;
     }
 }

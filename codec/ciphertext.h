@@ -191,10 +191,13 @@ extern template class Reader<char>;
 class Decryption final : public CiphertextSink
 {
 public:
-    using Units = std::function<void(std::u16string_view units)>;
+    // Takes the next code units of the message; false when it wants no more, and nothing more is
+    // decrypted.
+    using Units = std::function<bool(std::u16string_view units)>;
 
     // most: the most ciphertext bytes that can come, which bounds the message the first block may
-    // declare. units may throw; what it throws leaves take. Throws std::bad_alloc.
+    // declare; when most is the ciphertext's length, finish(most) may be asked as soon as the first block
+    // was taken. units may throw; what it throws leaves take. Throws std::bad_alloc.
     Decryption(std::u16string_view password, std::size_t most, Units units = {});
     ~Decryption();
     Decryption(const Decryption&) = delete;
@@ -217,6 +220,7 @@ private:
     std::size_t m_most;
     std::size_t m_done = 0;     // ciphertext bytes taken
     std::size_t m_declared = 0; // the message length the first block declares; 0 while unknown, or out of range
+    bool m_stopped = false;     // units wanted no more
     std::u16string m_text;      // the message, without a units callback
 };
 

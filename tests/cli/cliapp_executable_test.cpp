@@ -177,7 +177,9 @@ TEST(OutOfMemory, endsWithStatus2AndOneLine)
         run.arguments = arguments;
         run.environment = {SecretVariable};
         run.inputFile = arguments[0] == "decrypt" ? digits.path() : "/dev/zero";
-        run.addressSpace = 200'000'000;
+        // Decrypt holds the ciphertext bytes alone, half as many as the digits: 100 MiB of them pass its
+        // limit, which leaves the program room enough to start (it needs under 60 MB).
+        run.addressSpace = arguments[0] == "decrypt" ? 100'000'000 : 200'000'000;
         const ChildResult r = testing::runChild(Cli, run);
         EXPECT_EQ(r.exitStatus, 2) << "signal " << r.signalNumber << ": " << r.err;
         EXPECT_EQ(r.out, "");

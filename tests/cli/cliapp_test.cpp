@@ -46,10 +46,9 @@ struct FakeSurroundings
             }
             return SecretBytes(QByteArray(*terminal));
         };
-        e.readInput = [this](QByteArray& bytes, const InputAcceptor& accept) {
+        e.readInput = [this](const InputAcceptor& accept) {
             ++inputReads;
-            bytes = input;
-            return accept(bytes) ? InputRead::Whole : InputRead::Stopped;
+            return accept(input) ? InputRead::Whole : InputRead::Stopped;
         };
         e.writeOutput = [this](QByteArrayView bytes, QString& reason) {
             if (acceptedBytes >= 0 && output.size() + bytes.size() > acceptedBytes) {
@@ -146,7 +145,7 @@ TEST(StandardInput, thatCannotBeReadIsRefused)
 {
     FakeSurroundings surroundings{QByteArray("secret"), std::nullopt};
     Environment environment = surroundings.environment();
-    environment.readInput = [](QByteArray&, const InputAcceptor&) { return InputRead::Failed; };
+    environment.readInput = [](const InputAcceptor&) { return InputRead::Failed; };
     const RunResult result = run({QStringLiteral("zentrax-cli"), QStringLiteral("encrypt")}, environment);
     EXPECT_EQ(result.exitStatus, Refused);
     EXPECT_TRUE(surroundings.output.isEmpty());
@@ -162,15 +161,14 @@ struct BlockRun
 };
 
 // Runs zentrax-cli with arguments and the password variable, offering block(k) for k = 1 to count as
-// standard input until one is refused; held is what the input read so far then holds.
-BlockRun runOnBlocks(const QStringList& arguments, const QByteArray& password, const QByteArray& held, qsizetype count,
+// standard input until one is refused.
+BlockRun runOnBlocks(const QStringList& arguments, const QByteArray& password, qsizetype count,
                      const std::function<QByteArrayView(qsizetype)>& block)
 {
     FakeSurroundings surroundings{password, std::nullopt};
     Environment environment = surroundings.environment();
     BlockRun r;
-    environment.readInput = [&](QByteArray& bytes, const InputAcceptor& accept) {
-        bytes = held;
+    environment.readInput = [&](const InputAcceptor& accept) {
         for (r.fed = 1; r.fed <= count; ++r.fed) {
             if (!accept(block(r.fed))) {
                 return InputRead::Stopped;
@@ -213,9 +211,9 @@ TEST(StandardInput, isRefusedAtTheBlockThatPassesWhatTheFormatHolds)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const QByteArray filled(Block, row.fill); // one block held: the command takes them all, the test keeps none
+        const QByteArray filled(Block, row.fill); // one block, offered again and again
         const BlockRun r =
-            runOnBlocks(row.arguments, "secret", filled, 2 * row.blocks, [&filled](qsizetype) { return filled; });
+            runOnBlocks(row.arguments, "secret", 2 * row.blocks, [&filled](qsizetype) { return filled; });
         EXPECT_EQ(r.result.exitStatus, Refused);
         EXPECT_EQ(r.fed, row.blocks);
         EXPECT_TRUE(r.output.isEmpty());
@@ -256,7 +254,7 @@ TEST(StandardInput, ofDecryptIsReadAsItsMarkShowsWhateverTheBlocks)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const QByteArray input = QByteArray::fromStdString(row.input);
-        const BlockRun r = runOnBlocks({QStringLiteral("decrypt")}, "pw", input, input.size(),
+        const BlockRun r = runOnBlocks({QStringLiteral("decrypt")}, "pw", input.size(),
                                        [&input](qsizetype k) { return QByteArrayView(input).sliced(k - 1, 1); });
         if (row.refusedAt == 0) {
             EXPECT_EQ(r.result.exitStatus, Done) << r.result.err.toStdString();

@@ -187,16 +187,33 @@ TEST(Utf16le, carriesUnpairedSurrogatesBothWaysWhereUtf8Refuses)
     EXPECT_NE(refused.err.find("code unit 1"), std::string::npos) << refused.err;
 }
 
-// Decrypt writes the text in pieces; a piece of UTF-8 never ends inside a surrogate pair's character.
-TEST(LargeText, decryptsASurrogatePairOnAPieceBoundaryWhole)
+// Decrypt hands the text on in pieces as it decrypts it: the first block's 14 code units, then 2032 and
+// 2048 at a time. A surrogate pair, a CR LF or an unpaired surrogate that falls across the end of a
+// piece is read as if the text were whole: the character is written whole, the line break turned into
+// LF, and the unpaired surrogate refused at its code unit, counted after the line breaks.
+TEST(LargeText, isReadAcrossTheEndsOfThePiecesItIsDecryptedIn)
 {
-    for (const std::size_t at : {std::size_t{(1 << 19) - 2}, std::size_t{(1 << 19) - 1}, std::size_t{1 << 19}}) {
-        std::u16string text(at, u'a');
-        text += u"\U0001F600";
-        text += std::u16string(1000, u'b');
-        const ChildResult r = runCli({"decrypt"}, ciphertextFor(text, u"pw"), {passwordVariable("pw")});
-        EXPECT_EQ(r.exitStatus, 0) << r.err;
-        EXPECT_TRUE(r.out == *utf8Of(text)) << "pair at " << at;
+    for (const std::size_t at : {std::size_t{13}, std::size_t{2045}, std::size_t{4093}, std::size_t{4094}}) {
+        SCOPED_TRACE(at);
+        const std::u16string before(at, u'a');
+        const std::u16string after(3000, u'b');
+        const std::u16string pair = before + u"\U0001F600" + after;
+        const ChildResult whole = runCli({"decrypt"}, ciphertextFor(pair, u"pw"), {passwordVariable("pw")});
+        EXPECT_EQ(whole.exitStatus, 0) << whole.err;
+        EXPECT_TRUE(whole.out == *utf8Of(pair));
+
+        const std::u16string lineBreak = before + u"\r\n" + after;
+        const ChildResult lf = runCli({"decrypt", "--crlf"}, ciphertextFor(lineBreak, u"pw"), {passwordVariable("pw")});
+        EXPECT_EQ(lf.exitStatus, 0) << lf.err;
+        EXPECT_TRUE(lf.out == *utf8Of(before + u"\n" + after));
+
+        // The unpaired surrogate at unit at, one less once the CR LF before it is LF.
+        const std::u16string unpaired = u"\r\n" + before.substr(2) + u'\xD800' + after;
+        const ChildResult refused =
+            runCli({"decrypt", "--crlf"}, ciphertextFor(unpaired, u"pw"), {passwordVariable("pw")});
+        EXPECT_EQ(refused.exitStatus, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find("code unit " + std::to_string(at - 1) + ")"), std::string::npos) << refused.err;
     }
 }
 

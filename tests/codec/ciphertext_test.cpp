@@ -265,10 +265,12 @@ std::pair<Outcome, std::u16string> decryptInPieces(std::basic_string_view<Unit> 
                                                    Spaces spaces, const std::vector<std::size_t>& cuts, bool handedOut)
 {
     std::u16string handed;
-    ciphertext::Decryption decryption(
-        password, text.size() / 2,
-        handedOut ? ciphertext::Decryption::Units([&handed](std::u16string_view units) { handed += units; })
-                  : ciphertext::Decryption::Units());
+    ciphertext::Decryption decryption(password, text.size() / 2,
+                                      handedOut ? ciphertext::Decryption::Units([&handed](std::u16string_view units) {
+                                          handed += units;
+                                          return true;
+                                      })
+                                                : ciphertext::Decryption::Units());
     ciphertext::Reader<Unit> reader(spaces, &decryption);
     std::size_t at = 0;
     for (const std::size_t cut : cuts) {
