@@ -13,12 +13,14 @@
 #
 # ZENTRAX_BENCH_RUNS     runs of each command (default 7, at least 5)
 # ZENTRAX_BENCH_TEXT_MB  size of the UTF-16LE text in megabytes of 10^6 bytes (default 36)
+# ZENTRAX_BENCH_TEXT     mixed (default): Latin, Greek, Cyrillic and CJK words; ascii: English words alone
 # ZENTRAX_CLI            the zentrax-cli to measure (default: built in build-bench, Release)
 # Needs python3 (to write the text), openssl, basenc and /usr/bin/time.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${ZENTRAX_BENCH_RUNS:-7}"
 megabytes="${ZENTRAX_BENCH_TEXT_MB:-36}"
+kind="${ZENTRAX_BENCH_TEXT:-mixed}"
 if [ "$runs" -lt 5 ]; then
     echo "cli_bench.sh: ZENTRAX_BENCH_RUNS must be at least 5" >&2
     exit 2
@@ -33,22 +35,32 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The text: words of Latin, Greek, Cyrillic and CJK letters with digits, punctuation and line breaks,
-# the same on every run; its UTF-16LE image is exactly the size asked for (a multiple of 16 bytes, as
-# openssl -nopad needs), its UTF-8 form about two thirds of that.
-python3 - "$megabytes" "$work" <<'EOF'
+# The text: words of Latin, Greek, Cyrillic and CJK letters with digits, punctuation and line breaks
+# (mixed), or of English alone (ascii), the same on every run; its UTF-16LE image is exactly the size
+# asked for (a multiple of 16 bytes, as openssl -nopad needs), its UTF-8 form about two thirds of that
+# (mixed) or half (ascii). Written a mebibyte of text at a time, so any size fits in memory.
+python3 - "$megabytes" "$work" "$kind" <<'EOF'
 import random, sys
-size, work = int(sys.argv[1]) * 1000 * 1000, sys.argv[2]
+size, work, kind = int(sys.argv[1]) * 1000 * 1000, sys.argv[2], sys.argv[3]
 random.seed(16)
-words = ["alpha", "βήτα", "гамма", "中文字", "delta", "12345", "épée", "naïve", "Ωmega", "…"]
+if kind == "ascii":
+    words = ["alpha", "beta", "gamma", "delta", "12345", "epee", "naive", "omega", "..."]
+else:
+    words = ["alpha", "βήτα", "гамма", "中文字", "delta", "12345", "épée", "naïve", "Ωmega", "…"]
+# One mebibyte of characters, repeated: a text this long has no need of more variety.
 parts, units = [], 0
-while units < size // 2:
+while units < 1 << 20:
     word = random.choice(words) + random.choice([" ", ", ", ".\n", " "])
     parts.append(word)
     units += len(word)
-text = "".join(parts)[: size // 2]
-open(work + "/text.u16", "wb").write(text.encode("utf-16-le"))
-open(work + "/text.u8", "wb").write(text.encode("utf-8"))
+piece = "".join(parts)[: 1 << 20]
+with open(work + "/text.u16", "wb") as u16, open(work + "/text.u8", "wb") as u8:
+    left = size // 2
+    while left > 0:
+        part = piece[:left]
+        u16.write(part.encode("utf-16-le"))
+        u8.write(part.encode("utf-8"))
+        left -= len(part)
 EOF
 
 password='correct horse battery staple'
@@ -87,11 +99,13 @@ printf 'Hello' | /usr/bin/time -f %M -o "$work/peak" "$cli" encrypt > /dev/null
 fixed="$(cat "$work/peak")"
 printf 'zentrax-cli %s, %s runs of each command, text of %s bytes UTF-16LE (%s bytes UTF-8), fixed peak %s KiB\n\n' \
     "$("$cli" --version | cut -d' ' -f2)" "$runs" "$(size_of "$work/text.u16")" "$(size_of "$work/text.u8")" "$fixed"
-printf '%-20s %10s %10s %8s %6s %9s %9s %6s\n' case zentrax-cli pipeline ratio goal "peak MiB" "x input" goal
+printf '%-20s %10s %10s %8s %6s %9s %9s %6s %10s\n' case zentrax-cli pipeline ratio goal "peak MiB" "x input" goal \
+    "peak/goal"
 
-# case name, zentrax-cli arguments, its input, the pipeline, the time goal
+# case name, zentrax-cli arguments, its input, the pipeline, the time goal, and whether the whole peak
+# has a goal of its own: 0.6 times the input and 16 MB (decrypt, which holds only the ciphertext bytes)
 measure() {
-    local name="$1" arguments="$2" input="$3" pipeline="$4" goal="$5"
+    local name="$1" arguments="$2" input="$3" pipeline="$4" goal="$5" wholePeakGoal="${6:-}"
     local a b peak
     : > "$work/a"; : > "$work/b"; : > "$work/ratio"; : > "$work/peaks"
     for _ in $(seq "$runs"); do
@@ -103,18 +117,23 @@ measure() {
         awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", a / b }' >> "$work/ratio"
     done
     peak="$(median < "$work/peaks")"
-    printf '%-20s %9.3fs %9.3fs %8.2f %6s %9.1f %9.2f %6s\n' "$name" "$(median < "$work/a")" \
+    local wholePeak=-
+    if [ -n "$wholePeakGoal" ]; then
+        wholePeak="$(awk -v k="$peak" -v n="$(size_of "$input")" 'BEGIN { printf "%.2f", k * 1024 / (0.6 * n + 16e6) }')"
+    fi
+    printf '%-20s %9.3fs %9.3fs %8.2f %6s %9.1f %9.2f %6s %10s\n' "$name" "$(median < "$work/a")" \
         "$(median < "$work/b")" "$(median < "$work/ratio")" "<= $goal" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" \
-        "$(awk -v k="$peak" -v f="$fixed" -v n="$(size_of "$input")" 'BEGIN { print (k - f) * 1024 / n }')" "<= 2.5"
+        "$(awk -v k="$peak" -v f="$fixed" -v n="$(size_of "$input")" 'BEGIN { print (k - f) * 1024 / n }')" "<= 2.5" \
+        "$wholePeak"
 }
 
 forward="${ossl[*]} < '$work/text.u16' | basenc --base16 -w0 > /dev/null"
 reverse="basenc --base16 -d < '$work/openssl.hex' | ${ossl[*]} -d > /dev/null"
 measure "encrypt --utf16le" "encrypt --utf16le" "$work/text.u16" "$forward" 2
-measure "decrypt --utf16le" "decrypt --utf16le" "$work/text.hex" "$reverse" 2
+measure "decrypt --utf16le" "decrypt --utf16le" "$work/text.hex" "$reverse" 2 whole
 measure "encrypt (UTF-8)" "encrypt" "$work/text.u8" "$forward" 3
-measure "decrypt (UTF-8)" "decrypt" "$work/text.hex" "$reverse" 3
+measure "decrypt (UTF-8)" "decrypt" "$work/text.hex" "$reverse" 3 whole
 echo
 echo "ratio: the median of the run-by-run ratios zentrax-cli / pipeline; x input: the peak less the fixed"
-echo "peak, over the size of the command's input."
+echo "peak, over the size of the command's input; peak/goal: the whole peak over 0.6 x input + 16 MB (<= 1)."
 echo "The pipelines read and write the UTF-16LE text and openssl's hexadecimal ciphertext of it."

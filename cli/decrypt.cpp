@@ -2,6 +2,8 @@
 #include "cli/decrypt.h"
 
 #include "cipher/wipe.h"
+#include "cli/secrets.h"
+#include "cli/textencoding.h"
 #include "codec/hextext.h"
 
 #include <QChar>
@@ -24,43 +26,53 @@ ciphertext::Spaces spacesOf(const TextOptions& options) noexcept
     return options.ignoreSpace ? ciphertext::Spaces::Anywhere : ciphertext::Spaces::Around;
 }
 
-// The most bytes of text written in one piece: a mebibyte.
-constexpr std::size_t TextPieceBytes = std::size_t{1} << 20;
+// The most code units of the text written in one piece: a mebibyte of UTF-16LE.
+constexpr std::size_t TextPieceUnits = std::size_t{1} << 19;
 
 // The decrypted text's code units as they come, in pieces that may end anywhere, with --crlf each CR LF
-// turned into LF: either only looked at, for the first unpaired surrogate, or written to output as
-// UTF-16LE or UTF-8 in pieces of at most TextPieceBytes, each wiped once written.
+// turned into LF, gathered into pieces of at most TextPieceUnits: either only looked at, for the first
+// unpaired surrogate, or written to output as UTF-16LE or UTF-8, each piece wiped once used. A piece is
+// used without a high surrogate at its end, which waits for its partner in the next.
 class TextOut
 {
 public:
     // output null: look only.
     TextOut(const TextOptions& options, Output* output) : m_options(options), m_output(output)
     {
-        if (m_output != nullptr) {
-            m_piece.reserve(TextPieceBytes + 8);
-        }
+        m_units.reserve(TextPieceUnits + 1);
     }
-    ~TextOut() { wipeText(m_piece); }
+    ~TextOut() { secureWipe(m_units.data(), m_units.capacity() * sizeof(char16_t)); }
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
 
     // Takes the next units; false once output failed.
     [[nodiscard]] bool add(std::u16string_view units)
     {
+        while (!m_options.crlf && !units.empty()) {
+            const std::size_t count = std::min(units.size(), TextPieceUnits - m_units.size());
+            m_units.append(units.substr(0, count));
+            units.remove_prefix(count);
+            if (m_units.size() >= TextPieceUnits && !use(false)) {
+                return false;
+            }
+        }
         for (const char16_t unit : units) {
             if (m_carriageReturn) {
                 m_carriageReturn = false;
                 if (unit != u'\n') {
-                    put(u'\r');
+                    m_units += u'\r';
                 }
             }
             if (m_options.crlf && unit == u'\r') {
                 m_carriageReturn = true;
             } else {
-                put(unit);
+                m_units += unit;
+            }
+            if (m_units.size() >= TextPieceUnits && !use(false)) {
+                return false;
             }
         }
-        return m_piece.size() < TextPieceBytes || flush();
+        return true;
     }
 
     // After the last units: false when output failed.
@@ -68,85 +80,53 @@ public:
     {
         if (m_carriageReturn) {
             m_carriageReturn = false;
-            put(u'\r');
+            m_units += u'\r';
         }
-        if (m_highSurrogate) {
-            m_unpaired = m_unpaired.value_or(m_position - 1);
-        }
-        return flush();
+        return use(true);
     }
 
     // The first code unit, counted after the line breaks, that is a surrogate without its partner.
     [[nodiscard]] std::optional<std::size_t> unpaired() const noexcept { return m_unpaired; }
 
 private:
-    void put(char16_t unit)
+    [[nodiscard]] bool use(bool last)
     {
-        ++m_position;
-        if (m_options.utf16le) {
-            if (m_output != nullptr) {
-                m_piece += static_cast<char>(unit & 0xFF);
-                m_piece += static_cast<char>(unit >> 8);
-            }
-            return;
+        std::size_t size = m_units.size();
+        if (!last && size > 0 && QChar::isHighSurrogate(m_units[size - 1])) {
+            --size;
         }
-        if (m_highSurrogate) {
-            const char16_t high = *m_highSurrogate;
-            m_highSurrogate.reset();
-            if (QChar::isLowSurrogate(unit)) {
-                putUtf8(QChar::surrogateToUcs4(high, unit));
-                return;
-            }
-            m_unpaired = m_unpaired.value_or(m_position - 2);
-        }
-        if (QChar::isHighSurrogate(unit)) {
-            m_highSurrogate = unit;
-        } else if (QChar::isLowSurrogate(unit)) {
-            m_unpaired = m_unpaired.value_or(m_position - 1);
-        } else {
-            putUtf8(unit);
-        }
-    }
-
-    void putUtf8(char32_t c)
-    {
+        const std::u16string_view units = std::u16string_view(m_units).substr(0, size);
+        bool written = true;
         if (m_output == nullptr) {
-            return;
-        }
-        if (c < 0x80) {
-            m_piece += static_cast<char>(c);
-        } else if (c < 0x800) {
-            m_piece += static_cast<char>(0xC0 | c >> 6);
-            m_piece += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            m_piece += static_cast<char>(0xE0 | c >> 12);
-            m_piece += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            m_piece += static_cast<char>(0x80 | (c & 0x3F));
+            if (!m_unpaired) {
+                if (const std::optional<std::size_t> at = firstUnpairedSurrogate(units)) {
+                    m_unpaired = m_used + *at;
+                }
+            }
+        } else if (m_options.utf16le) {
+            const hextext::ImageView image(units); // wipes a copy it makes
+            written = m_output->write(
+                {reinterpret_cast<const char*>(image.bytes().data()), static_cast<qsizetype>(image.bytes().size())});
         } else {
-            m_piece += static_cast<char>(0xF0 | c >> 18);
-            m_piece += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            m_piece += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            m_piece += static_cast<char>(0x80 | (c & 0x3F));
+            const SecretBytes bytes(encodeUtf8(units).value_or(QByteArray()));
+            written = m_output->write(bytesOf(bytes));
         }
-    }
-
-    [[nodiscard]] bool flush()
-    {
-        if (m_output == nullptr || m_piece.empty()) {
-            return true;
+        m_used += size;
+        const std::optional<char16_t> waiting =
+            size < m_units.size() ? std::optional<char16_t>(m_units.back()) : std::nullopt;
+        wipeText(m_units);
+        m_units.clear(); // keeps its buffer, so none is given back unwiped
+        if (waiting) {
+            m_units += *waiting;
         }
-        const bool written = m_output->write(QByteArrayView(m_piece.data(), static_cast<qsizetype>(m_piece.size())));
-        wipeText(m_piece);
-        m_piece.clear(); // keeps its capacity, so no piece is given back unwiped
         return written;
     }
 
     const TextOptions& m_options;
     Output* m_output;
-    std::string m_piece;
-    std::size_t m_position = 0; // units put
+    std::u16string m_units;
+    std::size_t m_used = 0; // units used before the first of m_units
     bool m_carriageReturn = false;
-    std::optional<char16_t> m_highSurrogate;
     std::optional<std::size_t> m_unpaired;
 };
 

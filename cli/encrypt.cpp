@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/encrypt.h"
 
+#include "cli/environment.h"
 #include "cli/secrets.h"
 #include "cli/textencoding.h"
 #include "codec/ciphertext.h"
@@ -84,7 +85,13 @@ private:
 
 bool Encrypt::take(QByteArrayView block)
 {
-    m_input.append(block);
+    // Grown geometrically and in place where the allocator can (a large buffer is remapped, not copied),
+    // its size ahead of the bytes taken; trimmed to them in run.
+    if (m_input.size() - m_taken < block.size()) {
+        m_input.resize(std::max(2 * m_input.size(), m_taken + static_cast<qsizetype>(InputBlock)));
+    }
+    std::copy(block.begin(), block.end(), m_input.data() + m_taken);
+    m_taken += block.size();
     if (m_options.utf16le) {
         m_imageBytes += static_cast<std::size_t>(block.size());
     } else {
@@ -104,6 +111,7 @@ QString Encrypt::refusal() const
 
 RunResult Encrypt::run(std::u16string_view password, Output& output)
 {
+    m_input.resize(m_taken);
     QByteArray& input = m_input;
     if (input.isEmpty()) {
         return refuse(u"standard input is empty, so there is no text to encrypt; pipe or redirect the text in"_s);

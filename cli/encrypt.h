@@ -34,6 +34,7 @@ private:
     std::size_t m_imageBytes = 0; // of the input taken so far
     // The input, which must be whole before the first block is encrypted: the length comes first.
     QByteArray m_input;
+    qsizetype m_taken = 0; // bytes of m_input that hold the input
     ScopedWipe<QByteArray> m_wipeInput{m_input};
 };
 

@@ -188,12 +188,14 @@ TEST(Utf16le, carriesUnpairedSurrogatesBothWaysWhereUtf8Refuses)
 }
 
 // Decrypt hands the text on in pieces as it decrypts it: the first block's 14 code units, then 2032 and
-// 2048 at a time. A surrogate pair, a CR LF or an unpaired surrogate that falls across the end of a
-// piece is read as if the text were whole: the character is written whole, the line break turned into
-// LF, and the unpaired surrogate refused at its code unit, counted after the line breaks.
-TEST(LargeText, isReadAcrossTheEndsOfThePiecesItIsDecryptedIn)
+// 2048 at a time; it writes it in pieces of 2^19 units. A surrogate pair, a CR LF or an unpaired
+// surrogate that falls across the end of a piece is read as if the text were whole: the character is
+// written whole, the line break turned into LF, and the unpaired surrogate refused at its code unit,
+// counted after the line breaks.
+TEST(LargeText, isReadAcrossTheEndsOfThePiecesItIsDecryptedAndWrittenIn)
 {
-    for (const std::size_t at : {std::size_t{13}, std::size_t{2045}, std::size_t{4093}, std::size_t{4094}}) {
+    for (const std::size_t at : {std::size_t{13}, std::size_t{2045}, std::size_t{4093}, std::size_t{4094},
+                                 std::size_t{(1 << 19) - 1}, std::size_t{1 << 19}}) {
         SCOPED_TRACE(at);
         const std::u16string before(at, u'a');
         const std::u16string after(3000, u'b');
