@@ -96,8 +96,8 @@ void decryptBytes(benchmark::State& state, std::size_t imageBytes, ciphertext::S
     std::size_t units = 0;
     for (auto _ : state) {
         const ciphertext::Decrypted decrypted = ciphertext::decrypt(bytes, codecPassword(), spaces);
-        benchmark::DoNotOptimize(decrypted.text.data());
-        units = decrypted.text.size();
+        benchmark::DoNotOptimize(decrypted.text().data());
+        units = decrypted.text().size();
     }
     if (units != imageBytes / 2) {
         state.SkipWithError("ciphertext::decrypt gave no text");

@@ -139,6 +139,16 @@ public:
         m_text.append(part.data(), static_cast<Size>(part.size()));
     }
 
+    // Hands the characters over, leaving the secret empty with nothing of them behind: for an interface
+    // that must give a plain string, whose holder then wipes it.
+    [[nodiscard]] Text release() noexcept
+    {
+        Text taken = std::move(m_text);
+        wipeLeftBehind(m_text, taken);
+        m_text.clear();
+        return taken;
+    }
+
     // Keeps the first size characters (all of them when there are fewer), wiping the rest.
     void truncate(std::size_t size) noexcept
     {

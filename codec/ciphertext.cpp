@@ -93,7 +93,7 @@ Byte digitValue(char32_t c) noexcept
 // reader's verdict first and the decryption's only when there is none.
 template <typename Unit>
 Outcome decryptText(std::basic_string_view<Unit> text, std::u16string_view password, Spaces spaces,
-                    std::u16string& message)
+                    Secret<std::u16string>& message)
 {
     Decryption decryption(password, std::min(text.size() / 2, AES::MaxFramedLength));
     Reader<Unit> reader(spaces, &decryption);
@@ -103,7 +103,7 @@ Outcome decryptText(std::basic_string_view<Unit> text, std::u16string_view passw
     }
     const Reason reason = decryption.finish(reader.digits() / 2);
     if (reason == Reason::Message) {
-        message = decryption.takeText();
+        message = Secret<std::u16string>(decryption.takeText()); // set only here: the message is whole
     }
     return {reason};
 }
@@ -117,13 +117,9 @@ Decrypted decryptAny(std::basic_string_view<Unit> text, std::u16string_view pass
         return result;
     }
     try {
-        result.outcome = decryptText(text, password, spaces, result.text);
+        result.outcome = decryptText(text, password, spaces, result.message);
     } catch (...) {
         result.outcome = {Reason::OutOfMemory}; // std::bad_alloc, the only failure left here
-    }
-    if (result.outcome.reason != Reason::Message) {
-        wipeText(result.text);
-        result.text = std::u16string();
     }
     return result;
 }

@@ -224,42 +224,18 @@ private:
     std::u16string m_text;      // the message, without a units callback
 };
 
-// The outcome of decrypt and, with it, the message, which is wiped on every road out: when the object
-// ends, when another is moved into it, and when the message is moved out of it (a standard string's move
-// copies a short text and leaves its characters in the source's own buffer, so a plain move would leave
-// a short message behind). It cannot be copied.
+// The outcome of decrypt and, with it, the message, held as a secret: wiped on every road out, and
+// handed out as a view, or whole by takeText with nothing of it left here. It cannot be copied.
 struct Decrypted
 {
     Outcome outcome;
-    std::u16string text; // the message when outcome.reason is Message; empty otherwise
+    Secret<std::u16string> message; // when outcome.reason is Message; empty otherwise
 
-    Decrypted() = default;
-    Decrypted(Decrypted&& other) noexcept : outcome(other.outcome), text(takeFrom(other.text)) {}
-    Decrypted& operator=(Decrypted&& other) noexcept
-    {
-        if (this != &other) {
-            wipeAll(text);
-            outcome = other.outcome;
-            text = takeFrom(other.text);
-        }
-        return *this;
-    }
-    Decrypted(const Decrypted&) = delete;
-    Decrypted& operator=(const Decrypted&) = delete;
-    ~Decrypted() { wipeAll(text); }
+    // The message's code units, valid while the object holds them.
+    [[nodiscard]] std::u16string_view text() const noexcept { return {message.view().data(), message.size()}; }
 
-    // The message, moved out, with nothing of it left here.
-    [[nodiscard]] std::u16string takeText() noexcept { return takeFrom(text); }
-
-private:
-    // Every unit of the string's buffer, its length and the room beyond it.
-    static void wipeAll(std::u16string& s) noexcept { secureWipe(s.data(), s.capacity() * sizeof(char16_t)); }
-    static std::u16string takeFrom(std::u16string& s) noexcept
-    {
-        std::u16string taken = std::move(s);
-        wipeAll(s);
-        return taken;
-    }
+    // The message, moved out, for a front end that must hand on a plain string.
+    [[nodiscard]] std::u16string takeText() noexcept { return message.release(); }
 };
 
 // Reads text as ciphertext text and decrypts it under password (its UTF-16LE image is the key): the

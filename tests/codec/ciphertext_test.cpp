@@ -200,14 +200,14 @@ TEST(CiphertextText, decryptGivesEachOutcomeInBytesAndInCodeUnits)
         const ciphertext::Decrypted fromBytes = ciphertext::decrypt(row.text, row.password, row.spaces);
         EXPECT_EQ(fromBytes.outcome.reason, row.bytes.reason);
         EXPECT_EQ(fromBytes.outcome.position, row.bytes.position);
-        EXPECT_EQ(fromBytes.text, row.message);
+        EXPECT_EQ(std::u16string(fromBytes.text()), row.message);
         const std::optional<std::u16string> units = utf16Of(row.text);
         ASSERT_EQ(units.has_value(), row.units.has_value()) << "a row is read as UTF-16 exactly when it is UTF-8";
         if (units) {
             const ciphertext::Decrypted fromUnits = ciphertext::decrypt(*units, row.password, row.spaces);
             EXPECT_EQ(fromUnits.outcome.reason, row.units->reason);
             EXPECT_EQ(fromUnits.outcome.position, row.units->position);
-            EXPECT_EQ(fromUnits.text, row.message);
+            EXPECT_EQ(std::u16string(fromUnits.text()), row.message);
         }
     }
 }
@@ -294,7 +294,7 @@ std::pair<Outcome, std::u16string> decryptInPieces(std::basic_string_view<Unit> 
 template <typename Unit> void expectPiecesDecryptAlike(const Row& row, std::basic_string_view<Unit> text)
 {
     const ciphertext::Decrypted whole = ciphertext::decrypt(text, row.password, row.spaces);
-    const std::pair<Outcome, std::u16string> expected{whole.outcome, whole.text};
+    const std::pair<Outcome, std::u16string> expected{whole.outcome, whole.text()};
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
         EXPECT_EQ(decryptInPieces(text, row.password, row.spaces, {cut}, cut % 2 == 0), expected) << "cut at " << cut;
     }
@@ -404,8 +404,8 @@ TEST(CiphertextText, spacedDigitsOfLongTextsComeBackFromBytesAndCodeUnits)
             wrapped += "  " + digits.substr(i, 75) + "\r\n";
         }
         const std::u16string wide = *utf16Of(wrapped);
-        EXPECT_EQ(ciphertext::decrypt(wrapped, u"pw", Spaces::Anywhere).text, text);
-        EXPECT_EQ(ciphertext::decrypt(wide, u"pw", Spaces::Anywhere).text, text);
+        EXPECT_EQ(std::u16string(ciphertext::decrypt(wrapped, u"pw", Spaces::Anywhere).text()), text);
+        EXPECT_EQ(std::u16string(ciphertext::decrypt(wide, u"pw", Spaces::Anywhere).text()), text);
         const std::vector<std::size_t> cuts{1, 4097, wrapped.size() / 2, wrapped.size() - 3};
         EXPECT_EQ(decryptInPieces<char>(wrapped, u"pw", Spaces::Anywhere, cuts, true).second, text);
 
@@ -424,29 +424,29 @@ TEST(CiphertextText, aShortMessageMovedOutLeavesNothingBehind)
     // Four code units are a short string (held inside the string object) in every standard library.
     const std::u16string digits = modAES::EncryptToHex(u"PIN4", u"pw");
     const std::u16string none(4, u'\0');
-    const auto heldInside = [](const std::u16string& text) {
-        const auto* object = reinterpret_cast<const char*>(&text);
-        const auto* units = reinterpret_cast<const char*>(text.data());
-        return std::less_equal<>()(object, units) && std::less<>()(units, object + sizeof text);
+    const auto heldInside = [](const ciphertext::Decrypted& decrypted) {
+        const auto* object = reinterpret_cast<const char*>(&decrypted);
+        const auto* units = reinterpret_cast<const char*>(decrypted.text().data());
+        return std::less_equal<>()(object, units) && std::less<>()(units, object + sizeof decrypted);
     };
 
     ciphertext::Decrypted taken = ciphertext::decrypt(digits, u"pw", ciphertext::Spaces::Around);
-    ASSERT_TRUE(heldInside(taken.text));
-    const char16_t* left = taken.text.data();
+    ASSERT_TRUE(heldInside(taken));
+    const char16_t* left = taken.text().data();
     EXPECT_EQ(taken.takeText(), u"PIN4");
     EXPECT_EQ(std::u16string_view(left, 4), none) << "takeText";
 
     ciphertext::Decrypted moved = ciphertext::decrypt(digits, u"pw", ciphertext::Spaces::Around);
-    left = moved.text.data();
+    left = moved.text().data();
     const ciphertext::Decrypted target(std::move(moved));
-    EXPECT_EQ(target.text, u"PIN4");
+    EXPECT_EQ(std::u16string(target.text()), u"PIN4");
     EXPECT_EQ(std::u16string_view(left, 4), none) << "move construction";
 
     ciphertext::Decrypted assigned = ciphertext::decrypt(digits, u"pw", ciphertext::Spaces::Around);
-    left = assigned.text.data();
+    left = assigned.text().data();
     ciphertext::Decrypted other;
     other = std::move(assigned);
-    EXPECT_EQ(other.text, u"PIN4");
+    EXPECT_EQ(std::u16string(other.text()), u"PIN4");
     EXPECT_EQ(std::u16string_view(left, 4), none) << "move assignment";
 }
 

@@ -160,8 +160,8 @@ const FaultCase FaultCases[] = {
      [] {
          const ciphertext::Decrypted result =
              ciphertext::decrypt(M::s_hexBytes, M::s_password, ciphertext::Spaces::Around);
-         const bool empty = result.outcome.reason == ciphertext::Reason::OutOfMemory && result.text.empty();
-         return M::judge(empty, result.outcome.reason == ciphertext::Reason::Message && result.text == M::s_text);
+         const bool empty = result.outcome.reason == ciphertext::Reason::OutOfMemory && result.text().empty();
+         return M::judge(empty, result.outcome.reason == ciphertext::Reason::Message && result.text() == M::s_text);
      }},
 };
 

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every engine path decrypts alike.
     const std::pair<Outcome, std::u16string> decrypted = fuzz::onEveryPath([&] {
         ciphertext::Decrypted d = ciphertext::decrypt(text, password, spaces);
-        return std::pair(d.outcome, std::move(d.text));
+        return std::pair(d.outcome, d.takeText());
     });
     const Outcome& outcome = decrypted.first;
     if (password.empty()) {
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         ZENTRAX_FUZZ_CHECK(verdict == asciiVerdict(text, spaces));
         const ciphertext::Decrypted wide = ciphertext::decrypt(narrow, password, spaces);
-        ZENTRAX_FUZZ_CHECK(wide.outcome == outcome && wide.text == decrypted.second);
+        ZENTRAX_FUZZ_CHECK(wide.outcome == outcome && wide.text() == decrypted.second);
     }
     return 0;
 }
