@@ -42,9 +42,9 @@ RunResult runCommand(const Options& options, const Environment& environment, Out
 
 } // namespace
 
-RunResult run(const QStringList& arguments, const Environment& environment)
+RunResult run(const std::vector<std::string>& arguments, const Environment& environment)
 {
-    Parsed parsed = parseCommandLine(arguments, environment.nativeArguments);
+    Parsed parsed = parseCommandLine(arguments);
     if (!parsed.options) {
         if (!parsed.shown.isEmpty()) {
             Output output(environment, std::nullopt);

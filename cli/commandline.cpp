@@ -3,24 +3,76 @@
 
 #include "cli/decrypt.h"
 #include "cli/encrypt.h"
+#include "cli/textencoding.h"
 #include "version/version.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstddef>
 #include <iterator>
 #include <memory>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace zentrax::cli {
 
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
+// The options, in the order --help lists them.
+enum Option : std::size_t
+{
+    Help,
+    Version,
+    PasswordFile,
+    OutputTo,
+    Utf16le,
+    CrLf,
+    IgnoreSpace,
+    Wrap,
+    OptionCount,
+};
 
-// Read after the options in --help.
-constexpr QStringView HelpEpilogue = uR"(
+struct OptionSpec
+{
+    std::string_view letter;    // a one-letter name, or empty
+    std::string_view name;      // the long name
+    std::string_view valueName; // empty: the option is a switch
+    std::string_view description;
+};
+
+// Entry i: the names, the value and the help of Option i.
+constexpr std::array<OptionSpec, OptionCount> Specs{{
+    {"h", "help", "", "Shows this help."},
+    {"v", "version", "", "Shows the version."},
+    {"", "password-file", "FILE",
+     "Takes the password from the first line of FILE (UTF-8, or UTF-16 after its byte-order mark)."},
+    {"o", "output", "FILE",
+     "Writes the result to FILE instead of standard output. A regular file is replaced only once the result is "
+     "complete, so a failure leaves it as it was; a standard stream, a device or a pipe is written directly."},
+    {"", "utf16le", "", "The text (what encrypt reads, what decrypt writes) is raw UTF-16LE bytes instead of UTF-8."},
+    {"", "crlf", "",
+     "encrypt: first turns each line feed not after a carriage return into CR LF, as the window's text box holds "
+     "line breaks; decrypt: turns each CR LF of the text back into a line feed."},
+    {"", "ignore-space", "",
+     "decrypt: takes white space anywhere between and inside the digits, as a mail program's line wrapping and "
+     "indentation leave them."},
+    {"", "wrap", "COLUMNS",
+     "encrypt: writes the digits in lines of COLUMNS digits (0: one line, the default); decrypt such text with "
+     "--ignore-space."},
+}};
+
+// What --help opens with, after its usage line.
+constexpr std::string_view Description =
+    "Encrypts text with a password into ZeNTRaX ciphertext text, or decrypts such text, exactly as the ZeNTRaX\n"
+    "window does.\n"
+    "\n"
+    "  encrypt  reads the text from standard input, writes its ciphertext text and a line feed\n"
+    "  decrypt  reads ciphertext text from standard input, writes the text it came from";
+
+// Read after the options and the argument in --help.
+constexpr std::string_view HelpEpilogue = R"(
 The ciphertext text is ASCII whatever the text's encoding: encrypt writes capital hexadecimal digits,
 64 to a 32-byte block; decrypt reads them in either case, in UTF-8 or, after a byte-order mark, UTF-16,
 ignores white space before and after them (with --ignore-space, also among them), and refuses anything
@@ -41,123 +93,199 @@ with a line on standard error saying why. Every check comes before the first byt
 failure to write it after that ends with 2 and "the output is incomplete".
 )";
 
-// Where an argument that names an option taking a value has that value: in the next argument, or in
-// the argument itself from a character on.
-struct ValueSpelling
-{
-    const QCommandLineOption* option = nullptr; // none: the argument names no option of the list
-    qsizetype inlineFrom = -1;                  // -1: the value is the next argument
-};
+// --help's entries: a column of names as wide as the longest names, then the description broken at
+// spaces, its first line ending by column 79 and each further line by column 80.
+constexpr std::size_t HelpWidth = 79;
 
-// How argument names one of valueOptions: "--NAME" or "-N" (N a one-letter name) with the value
-// following, or "--NAME=...", "-N=..." or "-N..." with the value in it.
-ValueSpelling valueSpelling(const QString& argument, const QList<QCommandLineOption>& valueOptions)
+// The option's names as --help shows them: "-o, --output <FILE>".
+std::string namesOf(const OptionSpec& option)
 {
-    for (const QCommandLineOption& option : valueOptions) {
-        for (const QString& name : option.names()) {
-            QStringList prefixes{u"--"_s + name};
-            if (name.size() == 1) {
-                prefixes.append(u"-"_s + name);
-            }
-            for (const QString& prefix : prefixes) {
-                if (argument == prefix) {
-                    return {&option, -1};
-                }
-                if (argument.startsWith(prefix + u'=')) {
-                    return {&option, prefix.size() + 1};
-                }
-            }
-            if (name.size() == 1 && argument.size() > 2 && argument.startsWith(prefixes.last())) {
-                return {&option, 2};
-            }
-        }
+    std::string names = option.letter.empty() ? std::string() : "-" + std::string(option.letter) + ", ";
+    names += "--" + std::string(option.name);
+    if (!option.valueName.empty()) {
+        names += " <" + std::string(option.valueName) + ">";
     }
-    return {};
+    return names;
 }
 
-// The bytes of option's last value, found where the parser takes it from (valueSpelling), none after
-// "--". valueOptions are all the options that take a value, so that the value of one is not read as
-// another's name. The option names are ASCII, so a value starts as many bytes in as characters.
-// Empty when the native arguments do not match the decoded ones one for one.
-QByteArray nativeValue(const QStringList& arguments, const std::vector<QByteArray>& native,
-                       const QList<QCommandLineOption>& valueOptions, const QCommandLineOption& option)
+// One entry of --help: names in a column of width, then description broken at spaces into the rest of
+// each line (HelpWidth); a word longer than a line is broken where the line ends.
+std::string helpEntry(std::string_view names, std::size_t width, std::string_view description)
 {
-    QByteArray found;
-    if (native.size() != static_cast<std::size_t>(arguments.size())) {
-        return found;
-    }
-    for (qsizetype i = 1; i < arguments.size() && arguments[i] != u"--"_s; ++i) {
-        const ValueSpelling spelling = valueSpelling(arguments[i], valueOptions);
-        if (spelling.option == nullptr) {
-            continue;
+    const std::string indent(2 + width + 2, ' ');
+    std::string entry = "  " + std::string(names) + std::string(width + 2 - names.size(), ' ');
+    for (bool first = true; !description.empty(); first = false) {
+        const std::size_t room = HelpWidth - indent.size() + (first ? 0 : 1);
+        std::size_t size = std::min(room, description.size());
+        if (size < description.size()) {
+            const std::size_t space = description.rfind(' ', size);
+            size = space == std::string_view::npos || space == 0 ? size : space;
         }
-        const bool wanted = spelling.option->names() == option.names();
-        if (spelling.inlineFrom >= 0) {
-            found = wanted ? native[static_cast<std::size_t>(i)].mid(spelling.inlineFrom) : found;
+        entry += (first ? "" : indent) + std::string(description.substr(0, size)) + "\n";
+        description.remove_prefix(size);
+        if (!description.empty() && description.front() == ' ') {
+            description.remove_prefix(1);
+        }
+    }
+    return entry;
+}
+
+// The help text, with the program's name as it was called.
+std::string helpText(std::string_view program)
+{
+    constexpr std::string_view Argument = "command";
+    std::size_t width = Argument.size();
+    for (const OptionSpec& option : Specs) {
+        width = std::max(width, namesOf(option).size());
+    }
+    std::string text =
+        "Usage: " + std::string(program) + " [options] encrypt|decrypt\n" + std::string(Description) + "\n\nOptions:\n";
+    for (const OptionSpec& option : Specs) {
+        text += helpEntry(namesOf(option), width, option.description);
+    }
+    text += "\nArguments:\n" + helpEntry(Argument, width, "encrypt or decrypt.");
+    return text += HelpEpilogue;
+}
+
+// The option that has name, a long one or a letter; OptionCount when none has it.
+Option optionNamed(std::string_view name) noexcept
+{
+    for (std::size_t i = 0; i < OptionCount; ++i) {
+        if (name == Specs[i].name || (!Specs[i].letter.empty() && name == Specs[i].letter)) {
+            return static_cast<Option>(i);
+        }
+    }
+    return OptionCount;
+}
+
+// The command line as read, by these rules, each argument in turn:
+// - "--" makes every argument after it a positional one, and so does nothing else.
+// - "--NAME" names an option, "--NAME=VALUE" one with its value in it.
+// - "-" alone is a positional argument; "-XYZ" is the one-character options X, Y and Z, where an
+//   option that takes a value takes the rest of the argument as its value (after a '=', when one
+//   follows the letter), or the next argument when nothing follows.
+// - Anything else is a positional argument, wherever it stands among the options.
+// A name is looked up among the long names and the letters alike; the letters of "-XYZ" are UTF-16 code
+// units, so a character beyond U+FFFF is two, each shown as U+FFFD, and a byte that begins no UTF-8
+// sequence is one. An option that takes a value and has none is the error "Missing value after
+// 'ARGUMENT'."; a switch given a value "Unexpected value after 'ARGUMENT'." (the last such error is the
+// one told); else an unknown name is "Unknown option 'NAME'." (or "Unknown options: A, B."). The last
+// value given to an option is the one it keeps.
+struct Reading
+{
+    static constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
+
+    std::array<bool, OptionCount> set{};
+    std::array<std::string, OptionCount> value{};
+    std::vector<std::string> positional;
+    std::vector<std::string> unknown; // the names no option has, in the order given
+    std::string error;                // what was wrong, empty when nothing was
+
+    explicit Reading(const std::vector<std::string>& arguments)
+    {
+        bool positionalOnly = false;
+        for (std::size_t i = 1; i < arguments.size(); ++i) {
+            const std::string& argument = arguments[i];
+            if (positionalOnly || argument.size() < 2 || argument[0] != '-') {
+                positional.push_back(argument);
+            } else if (argument == "--") {
+                positionalOnly = true;
+            } else if (argument[1] == '-') {
+                const std::string name = argument.substr(2, argument.find('=') - 2);
+                if (found(name)) {
+                    valueOf(name, argument, arguments, i);
+                }
+            } else {
+                letters(argument, arguments, i);
+            }
+        }
+        if (!error.empty()) {
+            return;
+        }
+        if (unknown.size() == 1) {
+            error = "Unknown option '" + unknown.front() + "'.";
+        } else if (unknown.size() > 1) {
+            error = "Unknown options: " + unknown.front();
+            for (std::size_t k = 1; k < unknown.size(); ++k) {
+                error += ", " + unknown[k];
+            }
+            error += ".";
+        }
+    }
+
+    // Records that name was given; false when no option has it.
+    bool found(const std::string& name)
+    {
+        const Option option = optionNamed(name);
+        if (option == OptionCount) {
+            unknown.push_back(name);
+            return false;
+        }
+        set[option] = true;
+        return true;
+    }
+
+    // The value of the option name, from argument after its '=' or else the argument after i; a switch
+    // must have none.
+    void valueOf(const std::string& name, const std::string& argument, const std::vector<std::string>& arguments,
+                 std::size_t& i)
+    {
+        const Option option = optionNamed(name);
+        const std::size_t assign = argument.find('=');
+        if (Specs[option].valueName.empty()) {
+            if (assign != std::string::npos) {
+                error = "Unexpected value after '" + argument.substr(0, assign) + "'.";
+            }
+            return;
+        }
+        if (assign != std::string::npos) {
+            value[option] = argument.substr(assign + 1);
         } else if (++i < arguments.size()) {
-            found = wanted ? native[static_cast<std::size_t>(i)] : found;
+            value[option] = arguments[i];
+        } else {
+            error = "Missing value after '" + argument + "'.";
         }
     }
-    return found;
-}
 
-// The options zentrax-cli knows, as the parser reads them and --help shows them.
-struct KnownOptions
-{
-    QCommandLineOption help{{u"h"_s, u"help"_s}, u"Shows this help."_s};
-    QCommandLineOption version{{u"v"_s, u"version"_s}, u"Shows the version."_s};
-    QCommandLineOption passwordFile{u"password-file"_s,
-                                    u"Takes the password from the first line of FILE (UTF-8, or UTF-16 after its "
-                                    u"byte-order mark)."_s,
-                                    u"FILE"_s};
-    QCommandLineOption utf16le{u"utf16le"_s, u"The text (what encrypt reads, what decrypt writes) is raw UTF-16LE "
-                                             u"bytes instead of UTF-8."_s};
-    QCommandLineOption crlf{u"crlf"_s, u"encrypt: first turns each line feed not after a carriage return into "
-                                       u"CR LF, as the window's text box holds line breaks; decrypt: turns each "
-                                       u"CR LF of the text back into a line feed."_s};
-    QCommandLineOption ignoreSpace{u"ignore-space"_s,
-                                   u"decrypt: takes white space anywhere between and inside the digits, as a mail "
-                                   u"program's line wrapping and indentation leave them."_s};
-    QCommandLineOption wrap{u"wrap"_s,
-                            u"encrypt: writes the digits in lines of COLUMNS digits (0: one line, the default); "
-                            u"decrypt such text with --ignore-space."_s,
-                            u"COLUMNS"_s};
-    QCommandLineOption output{{u"o"_s, u"output"_s},
-                              u"Writes the result to FILE instead of standard output. A regular file is replaced "
-                              u"only once the result is complete, so a failure leaves it as it was; a standard "
-                              u"stream, a device or a pipe is written directly."_s,
-                              u"FILE"_s};
-
-    // Teaches parser these options, the command and the description --help opens with.
-    void addTo(QCommandLineParser& parser) const
+    // The one-letter options of "-XYZ".
+    void letters(const std::string& argument, const std::vector<std::string>& arguments, std::size_t& i)
     {
-        parser.setApplicationDescription(
-            u"Encrypts text with a password into ZeNTRaX ciphertext text, or decrypts such text, exactly as the "
-            u"ZeNTRaX\nwindow does.\n"
-            u"\n"
-            u"  encrypt  reads the text from standard input, writes its ciphertext text and a line feed\n"
-            u"  decrypt  reads ciphertext text from standard input, writes the text it came from"_s);
-        parser.addOptions({help, version, passwordFile, output, utf16le, crlf, ignoreSpace, wrap});
-        parser.addPositionalArgument(u"command"_s, u"encrypt or decrypt."_s, u"encrypt|decrypt"_s);
-    }
-
-    // The file that option names, when it is given: its value as messages show it, and the bytes the
-    // system gave for it (nativeValue).
-    [[nodiscard]] std::optional<NamedFile> namedFile(const QCommandLineParser& parser, const QCommandLineOption& option,
-                                                     const QStringList& arguments,
-                                                     const std::vector<QByteArray>& native) const
-    {
-        if (!parser.isSet(option)) {
-            return std::nullopt;
+        std::string name;
+        for (std::size_t at = 1; at < argument.size();) {
+            const std::size_t size = std::max<std::size_t>(utf8SequenceLength(argument, at), 1);
+            name = size == 4 ? std::string(Replacement) : argument.substr(at, size);
+            at += size;
+            if (size == 4) {
+                unknown.emplace_back(Replacement); // the first half of the pair; name is the second
+            }
+            if (!found(name)) {
+                continue;
+            }
+            const Option option = optionNamed(name);
+            if (!Specs[option].valueName.empty() && at < argument.size()) {
+                value[option] = argument.substr(argument[at] == '=' ? at + 1 : at);
+                return;
+            }
+            if (!Specs[option].valueName.empty() || (at < argument.size() && argument[at] == '=')) {
+                break;
+            }
         }
-        return NamedFile{parser.value(option), nativeValue(arguments, native, {passwordFile, output, wrap}, option)};
+        if (optionNamed(name) != OptionCount) {
+            valueOf(name, argument, arguments, i);
+        }
     }
 };
+
+// Messages are UTF-8, a byte that is not shown as U+FFFD.
+QString fromBytes(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 
 // A usage error's line: what, and where to look.
-QString withTryHelp(QString what)
+QString withTryHelp(std::string_view what)
 {
-    return what += u"; see zentrax-cli --help";
+    return fromBytes(std::string(what) + "; see zentrax-cli --help");
 }
 
 Parsed refused(const QString& what)
@@ -165,22 +293,24 @@ Parsed refused(const QString& what)
     return {std::nullopt, refuse(what), {}};
 }
 
-Parsed shown(QByteArray text)
+Parsed shown(const std::string& text)
 {
-    return {std::nullopt, {Done, {}}, std::move(text)};
+    return {std::nullopt, {Done, {}}, QByteArray::fromStdString(text)};
 }
 
-// The refusal of a command line the parser could not read; a password given on it is told apart.
-Parsed unreadable(const QCommandLineParser& parser)
+// The refusal of a command line that could not be read; a password given on it is told apart.
+Parsed unreadable(const Reading& reading)
 {
-    const QStringList unknown = parser.unknownOptionNames();
-    if (unknown.contains(u"password"_s) || unknown.contains(u"p"_s)) {
-        return refused(u"the password is never taken from the command line (others can read it there); use "
-                       u"--password-file FILE or ZENTRAX_PASSWORD"_s);
+    const auto named = [&reading](std::string_view name) {
+        return std::find(reading.unknown.begin(), reading.unknown.end(), name) != reading.unknown.end();
+    };
+    if (named("password") || named("p")) {
+        return refused(QStringLiteral("the password is never taken from the command line (others can read it "
+                                      "there); use --password-file FILE or ZENTRAX_PASSWORD"));
     }
-    QString error = parser.errorText();
-    if (error.endsWith(u'.')) {
-        error.chop(1);
+    std::string_view error = reading.error;
+    if (error.ends_with('.')) {
+        error.remove_suffix(1);
     }
     return refused(withTryHelp(error));
 }
@@ -188,7 +318,7 @@ Parsed unreadable(const QCommandLineParser& parser)
 // A command zentrax-cli knows, by the name that calls it.
 struct KnownCommand
 {
-    QStringView name;
+    std::string_view name;
     std::unique_ptr<Command> (*make)(const TextOptions& options);
 };
 
@@ -198,26 +328,26 @@ template <typename Kind> std::unique_ptr<Command> make(const TextOptions& option
 }
 
 constexpr KnownCommand Commands[] = {
-    {u"encrypt", make<Encrypt>},
-    {u"decrypt", make<Decrypt>},
+    {"encrypt", make<Encrypt>},
+    {"decrypt", make<Decrypt>},
 };
 
 // The command the positional arguments name; nullptr when they are not exactly one known command,
 // and refusal then says why.
-const KnownCommand* commandOf(const QStringList& positional, QString& refusal)
+const KnownCommand* commandOf(const std::vector<std::string>& positional, QString& refusal)
 {
-    if (positional.isEmpty()) {
-        refusal = withTryHelp(u"no command given; use 'zentrax-cli encrypt' or 'zentrax-cli decrypt'"_s);
+    if (positional.empty()) {
+        refusal = withTryHelp("no command given; use 'zentrax-cli encrypt' or 'zentrax-cli decrypt'");
         return nullptr;
     }
     if (positional.size() > 1) {
-        refusal = withTryHelp(u"one command only, but '%1' follows '%2'"_s.arg(positional[1], positional[0]));
+        refusal = withTryHelp("one command only, but '" + positional[1] + "' follows '" + positional[0] + "'");
         return nullptr;
     }
     const auto* known = std::find_if(std::begin(Commands), std::end(Commands),
                                      [&positional](const KnownCommand& c) { return c.name == positional[0]; });
     if (known == std::end(Commands)) {
-        refusal = u"unknown command '%1'; use encrypt or decrypt"_s.arg(positional[0]);
+        refusal = fromBytes("unknown command '" + positional[0] + "'; use encrypt or decrypt");
         return nullptr;
     }
     return known;
@@ -225,74 +355,80 @@ const KnownCommand* commandOf(const QStringList& positional, QString& refusal)
 
 // Reads the text options into options; the refusal when an option that belongs to one command is
 // given to the other or --wrap's value is not a count.
-std::optional<QString> readTextOptions(const QCommandLineParser& parser, const KnownOptions& known,
-                                       const KnownCommand& command, TextOptions& options)
+std::optional<QString> readTextOptions(const Reading& reading, const KnownCommand& command, TextOptions& options)
 {
     // The options that only one command takes, and the line that refuses one given to the other.
     const struct
     {
-        const QCommandLineOption& option;
-        QStringView command;
-        QStringView refusal;
+        Option option;
+        std::string_view command;
+        std::string_view refusal;
     } ownOptions[] = {
-        {known.ignoreSpace, u"decrypt",
-         u"--ignore-space is for decrypt only; encrypt writes no white space among the digits"},
-        {known.wrap, u"encrypt", u"--wrap is for encrypt only; decrypt --ignore-space reads wrapped digits"},
+        {IgnoreSpace, "decrypt", "--ignore-space is for decrypt only; encrypt writes no white space among the digits"},
+        {Wrap, "encrypt", "--wrap is for encrypt only; decrypt --ignore-space reads wrapped digits"},
     };
     for (const auto& own : ownOptions) {
-        if (parser.isSet(own.option) && own.command != command.name) {
-            return withTryHelp(own.refusal.toString());
+        if (reading.set[own.option] && own.command != command.name) {
+            return withTryHelp(own.refusal);
         }
     }
-    options.utf16le = parser.isSet(known.utf16le);
-    options.crlf = parser.isSet(known.crlf);
-    options.ignoreSpace = parser.isSet(known.ignoreSpace);
-    if (!parser.isSet(known.wrap)) {
+    options.utf16le = reading.set[Utf16le];
+    options.crlf = reading.set[CrLf];
+    options.ignoreSpace = reading.set[IgnoreSpace];
+    if (!reading.set[Wrap]) {
         return std::nullopt;
     }
-    const QString value = parser.value(known.wrap);
-    // A count of digits, written in ASCII decimal digits only: no sign, no blanks (which toLongLong would
-    // trim), no other script's digits.
+    // A count of digits, written in ASCII decimal digits only: no sign, no blanks, no other script's digits.
+    const std::string& value = reading.value[Wrap];
+    long long columns = -1;
     const bool allDigits =
-        !value.isEmpty() && std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    bool isCount = false;
-    options.wrap = allDigits ? value.toLongLong(&isCount) : -1;
-    if (!isCount || options.wrap < 0) {
-        return withTryHelp(u"--wrap takes a number of digits a line, 0 for one line, not '%1'"_s.arg(value));
+        !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!allDigits || std::from_chars(value.data(), value.data() + value.size(), columns).ec != std::errc()) {
+        return withTryHelp("--wrap takes a number of digits a line, 0 for one line, not '" + value + "'");
     }
+    options.wrap = static_cast<qsizetype>(columns);
     return std::nullopt;
+}
+
+// The file option names, when it is given: its bytes, and its text for messages.
+std::optional<NamedFile> namedFile(const Reading& reading, Option option)
+{
+    if (!reading.set[option]) {
+        return std::nullopt;
+    }
+    const std::string& bytes = reading.value[option];
+    return NamedFile{fromBytes(bytes), QByteArray::fromStdString(bytes)};
 }
 
 } // namespace
 
-Parsed parseCommandLine(const QStringList& arguments, const std::vector<QByteArray>& nativeArguments)
+Parsed parseCommandLine(const std::vector<std::string>& arguments)
 {
-    QCommandLineParser parser;
-    const KnownOptions known;
-    known.addTo(parser);
-    if (!parser.parse(arguments)) {
-        return unreadable(parser);
+    const Reading reading(arguments);
+    if (!reading.error.empty()) {
+        return unreadable(reading);
     }
-    if (parser.isSet(known.help)) {
-        return shown((parser.helpText() + HelpEpilogue.toString()).toUtf8());
+    if (reading.set[Help]) {
+        // The program's name as the system gave it, in UTF-8.
+        return shown(helpText(arguments.empty() ? std::string() : fromBytes(arguments.front()).toStdString()));
     }
-    if (parser.isSet(known.version)) {
-        return shown(QByteArrayLiteral("zentrax-cli " ZENTRAX_VERSION_TEXT "\n"));
+    if (reading.set[Version]) {
+        return shown("zentrax-cli " ZENTRAX_VERSION_TEXT "\n");
     }
 
     QString refusal;
-    const KnownCommand* command = commandOf(parser.positionalArguments(), refusal);
+    const KnownCommand* command = commandOf(reading.positional, refusal);
     if (command == nullptr) {
         return refused(refusal);
     }
     TextOptions textOptions;
-    if (const std::optional<QString> refusal = readTextOptions(parser, known, *command, textOptions)) {
+    if (const std::optional<QString> refusal = readTextOptions(reading, *command, textOptions)) {
         return refused(*refusal);
     }
     Options options;
     options.command = command->make(textOptions);
-    options.passwordFile = known.namedFile(parser, known.passwordFile, arguments, nativeArguments);
-    options.outputFile = known.namedFile(parser, known.output, arguments, nativeArguments);
+    options.passwordFile = namedFile(reading, PasswordFile);
+    options.outputFile = namedFile(reading, OutputTo);
     return {std::move(options), {}, {}};
 }
 

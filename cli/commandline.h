@@ -9,10 +9,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
-
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zentrax::cli {
@@ -32,8 +31,9 @@ struct Parsed
     QByteArray shown; // the help or the version, for standard output
 };
 
-// Reads arguments (the program's name first, as in argv). nativeArguments are the same arguments as the
-// system gave them in bytes (see Environment::nativeArguments); empty when the arguments are exact.
-[[nodiscard]] Parsed parseCommandLine(const QStringList& arguments, const std::vector<QByteArray>& nativeArguments);
+// Reads arguments, the command line's bytes (the program's name first, as in argv), by the rules in
+// commandline.cpp. A file an option names is opened by its value's bytes, whatever they are; messages
+// show every argument as UTF-8, a byte that is not such shown as U+FFFD.
+[[nodiscard]] Parsed parseCommandLine(const std::vector<std::string>& arguments);
 
 } // namespace zentrax::cli

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace zentrax::cli {
 
@@ -48,9 +47,6 @@ struct Environment
     // Asks on the terminal (see askPasswordOnTerminal); nullopt when there is none. Called only when
     // neither --password-file nor ZENTRAX_PASSWORD gives the password.
     std::function<std::optional<SecretBytes>()> askPassword;
-    // The command line as the system gave it, in bytes, one entry for each of the arguments (POSIX, where
-    // a file name is any bytes and the decoded arguments may have lost some). Empty: the arguments are exact.
-    std::vector<QByteArray> nativeArguments;
 };
 
 } // namespace zentrax::cli

@@ -7,7 +7,8 @@
 #include "cli/terminalprompt.h"
 #include "process/nodump.h"
 
-#include <QCoreApplication>
+#include <QByteArray>
+#include <QByteArrayView>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,18 +38,14 @@ zentrax::cli::InputRead readInput(std::FILE* stream, const zentrax::cli::InputAc
 // The program itself; may throw std::bad_alloc.
 int runProgram(int argc, char** argv)
 {
-    // For its arguments(), which are decoded the platform's way (on Windows from the wide command line).
-    const QCoreApplication application(argc, argv);
-
     zentrax::cli::Environment environment;
     environment.readInput = [](const zentrax::cli::InputAcceptor& accept) { return readInput(stdin, accept); };
     environment.writeOutput = zentrax::cli::writeStandardOutput;
     // A secret: wiped on every road out, an exception's too.
     environment.passwordVariable = zentrax::cli::takePasswordVariable();
     environment.askPassword = zentrax::cli::askPasswordOnTerminal;
-    environment.nativeArguments = zentrax::cli::nativeArguments(argc, argv);
 
-    const zentrax::cli::RunResult result = zentrax::cli::run(QCoreApplication::arguments(), environment);
+    const zentrax::cli::RunResult result = zentrax::cli::run(zentrax::cli::commandLine(argc, argv), environment);
     if (!result.err.isEmpty()) {
         const QByteArray err = result.err.toLocal8Bit();
         std::fwrite(err.constData(), 1, static_cast<std::size_t>(err.size()), stderr);
@@ -63,7 +60,7 @@ int main(int argc, char** argv)
     zentrax::cli::prepareStandardStreams();
     zentrax::makeProcessNonDumpable(); // before any secret is read
     zentrax::engine::exitIfRefused("zentrax-cli");
-    // Memory can run out before run() can say so in its own words (the command line, Qt's own start),
+    // Memory can run out before run() can say so in its own words (while the command line is copied),
     // or while it does; the secrets are wiped on the way out all the same, and the line needs no memory.
     try {
         return runProgram(argc, argv);

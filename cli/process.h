@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zentrax::cli {
@@ -30,8 +31,8 @@ void prepareStandardStreams() noexcept;
 // others who may read the environment (/proc/PID/environ, a debugger) do not find it there.
 [[nodiscard]] std::optional<SecretBytes> takePasswordVariable();
 
-// The command line as the system gave it, in bytes (see Environment::nativeArguments): empty where
-// the decoded arguments are exact.
-[[nodiscard]] std::vector<QByteArray> nativeArguments(int argc, char** argv);
+// The command line, one string for each argument, the program's name first: on POSIX the bytes of argv,
+// which name a file whatever they are; on Windows the wide command line in UTF-8.
+[[nodiscard]] std::vector<std::string> commandLine(int argc, char** argv);
 
 } // namespace zentrax::cli

@@ -40,7 +40,7 @@ std::optional<SecretBytes> takePasswordVariable()
     return bytes;
 }
 
-std::vector<QByteArray> nativeArguments(int argc, char** argv)
+std::vector<std::string> commandLine(int argc, char** argv)
 {
     return {argv, argv + argc};
 }

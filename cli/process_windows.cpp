@@ -10,8 +10,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
 #include <fcntl.h>
 #include <io.h>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 namespace zentrax::cli {
 
@@ -49,9 +56,36 @@ std::optional<SecretBytes> takePasswordVariable()
     return value;
 }
 
-std::vector<QByteArray> nativeArguments(int, char**)
+namespace {
+
+// The UTF-8 of a wide string; an unpaired surrogate becomes U+FFFD.
+std::string utf8Of(const wchar_t* wide)
 {
-    return {}; // QCoreApplication decodes the wide command line, which is exact
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) {
+        return {};
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, bytes.data(), size, nullptr, nullptr);
+    bytes.pop_back(); // the terminating NUL
+    return bytes;
+}
+
+} // namespace
+
+std::vector<std::string> commandLine(int, char**)
+{
+    // argv is in the console's code page, which cannot carry every name; the wide command line can.
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    if (wide != nullptr) {
+        for (int i = 0; i < count; ++i) {
+            arguments.push_back(utf8Of(wide[i]));
+        }
+        LocalFree(wide);
+    }
+    return arguments;
 }
 
 } // namespace zentrax::cli

@@ -94,6 +94,15 @@ void wipeAndRelease(char* data, std::size_t begin, std::size_t end) noexcept
 #endif
 }
 
+} // namespace
+
+std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) noexcept
+{
+    return sequenceLength(reinterpret_cast<const unsigned char*>(bytes.data()), at, bytes.size());
+}
+
+namespace {
+
 // Decodes bytes into out, which has room for as many code units as there are bytes, and gives the
 // units written; badByte is set at the first byte that is not UTF-8. With releasable (bytes' own
 // memory, writable), the bytes already read are wiped and given back a mebibyte at a time, and

@@ -28,6 +28,9 @@ struct DecodedText
 // Throws std::bad_alloc.
 [[nodiscard]] DecodedText decodeUtf8(QByteArrayView bytes);
 
+// The length of the well-formed UTF-8 sequence that starts at bytes[at], 1 to 4; 0 when none does there.
+[[nodiscard]] std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) noexcept;
+
 // decodeUtf8 for a large input: the same result, and bytes is empty afterwards. Its memory is wiped and
 // handed back to the system a piece at a time as the text grows, so the input and its text are not
 // both held whole. Throws std::bad_alloc.

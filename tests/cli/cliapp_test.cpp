@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zentrax::cli {
 namespace {
@@ -99,11 +100,11 @@ TEST_P(PasswordSources, areTriedInOrderAndTheTerminalOnlyWhenNeeded)
     const SourceCase& c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QStringList arguments{QStringLiteral("zentrax-cli"), QStringLiteral("encrypt")};
+    std::vector<std::string> arguments{"zentrax-cli", "encrypt"};
     if (c.file) {
         const QString path = dir.filePath(QStringLiteral("password"));
         std::ofstream(path.toStdString(), std::ios::binary) << *c.file;
-        arguments << QStringLiteral("--password-file") << path;
+        arguments.insert(arguments.end(), {"--password-file", path.toStdString()});
     }
     FakeSurroundings surroundings{c.variable, c.terminal};
     const RunResult result = run(arguments, surroundings.environment());
@@ -126,18 +127,19 @@ INSTANTIATE_TEST_SUITE_P(Table, PasswordSources, ::testing::ValuesIn(SourceCases
 // A script that gets its command line wrong must not have its input swallowed first.
 TEST(StandardInput, isNotReadWhenTheCommandLineIsRefused)
 {
-    const QStringList refusedLines[] = {
-        {QStringLiteral("zentrax-cli")},
-        {QStringLiteral("zentrax-cli"), QStringLiteral("encrypt"), QStringLiteral("--bogus")},
-        {QStringLiteral("zentrax-cli"), QStringLiteral("decrypt"), QStringLiteral("--wrap"), QStringLiteral("64")},
-        {QStringLiteral("zentrax-cli"), QStringLiteral("encrypt"), QStringLiteral("extra")},
+    const std::vector<std::string> refusedLines[] = {
+        {"zentrax-cli"},
+        {"zentrax-cli", "encrypt", "--bogus"},
+        {"zentrax-cli", "decrypt", "--wrap", "64"},
+        {"zentrax-cli", "encrypt", "extra"},
     };
-    for (const QStringList& arguments : refusedLines) {
+    for (const std::vector<std::string>& arguments : refusedLines) {
+        const std::string line = arguments.back();
         FakeSurroundings surroundings{QByteArray("secret"), std::nullopt};
         const RunResult result = run(arguments, surroundings.environment());
-        EXPECT_EQ(result.exitStatus, Refused) << arguments.join(u' ').toStdString();
-        EXPECT_EQ(surroundings.inputReads, 0) << arguments.join(u' ').toStdString();
-        EXPECT_EQ(surroundings.asked, 0) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(result.exitStatus, Refused) << line;
+        EXPECT_EQ(surroundings.inputReads, 0) << line;
+        EXPECT_EQ(surroundings.asked, 0) << line;
     }
 }
 
@@ -146,7 +148,7 @@ TEST(StandardInput, thatCannotBeReadIsRefused)
     FakeSurroundings surroundings{QByteArray("secret"), std::nullopt};
     Environment environment = surroundings.environment();
     environment.readInput = [](const InputAcceptor&) { return InputRead::Failed; };
-    const RunResult result = run({QStringLiteral("zentrax-cli"), QStringLiteral("encrypt")}, environment);
+    const RunResult result = run({"zentrax-cli", "encrypt"}, environment);
     EXPECT_EQ(result.exitStatus, Refused);
     EXPECT_TRUE(surroundings.output.isEmpty());
     EXPECT_TRUE(result.err.contains(QStringLiteral("standard input"))) << result.err.toStdString();
@@ -162,7 +164,7 @@ struct BlockRun
 
 // Runs zentrax-cli with arguments and the password variable, offering block(k) for k = 1 to count as
 // standard input until one is refused.
-BlockRun runOnBlocks(const QStringList& arguments, const QByteArray& password, qsizetype count,
+BlockRun runOnBlocks(std::vector<std::string> arguments, const QByteArray& password, qsizetype count,
                      const std::function<QByteArrayView(qsizetype)>& block)
 {
     FakeSurroundings surroundings{password, std::nullopt};
@@ -176,7 +178,8 @@ BlockRun runOnBlocks(const QStringList& arguments, const QByteArray& password, q
         }
         return InputRead::Whole;
     };
-    r.result = run(QStringList{QStringLiteral("zentrax-cli")} + arguments, environment);
+    arguments.insert(arguments.begin(), "zentrax-cli");
+    r.result = run(arguments, environment);
     r.output = surroundings.output;
     return r;
 }
@@ -189,25 +192,25 @@ TEST(StandardInput, isRefusedAtTheBlockThatPassesWhatTheFormatHolds)
     struct Row
     {
         const char* what;
-        QStringList arguments;
+        std::vector<std::string> arguments;
         char fill;
         qsizetype blocks; // the block whose bytes first pass the bound
         const char* says;
     };
     const Row rows[] = {
         // Each byte of ASCII is two bytes of the UTF-16LE image: 2^31 - 36 bytes are passed in block 1024.
-        {"encrypt, UTF-8", {QStringLiteral("encrypt")}, 'a', 1024, "too long"},
+        {"encrypt, UTF-8", {"encrypt"}, 'a', 1024, "too long"},
         // The bytes are the image themselves: passed in block 2048.
-        {"encrypt, UTF-16LE", {QStringLiteral("encrypt"), QStringLiteral("--utf16le")}, 'a', 2048, "too long"},
+        {"encrypt, UTF-16LE", {"encrypt", "--utf16le"}, 'a', 2048, "too long"},
         // Digits past the longest ciphertext text (2^32 - 64 digits) are read on to the bound, which
         // leaves a mebibyte of room for white space around them, so it is passed in block 4097 (digits
         // after it would still make a text that decrypts to the invalid-password line, not a refusal).
-        {"decrypt", {QStringLiteral("decrypt")}, '0', 4097, "longer than"},
+        {"decrypt", {"decrypt"}, '0', 4097, "longer than"},
         // A character that no ciphertext text holds ends the reading at its block, the first.
-        {"decrypt, not a digit", {QStringLiteral("decrypt")}, 'x', 1, "byte 0 of standard input ('x')"},
+        {"decrypt, not a digit", {"decrypt"}, 'x', 1, "byte 0 of standard input ('x')"},
         // White space alone could still be followed by digits, but not past the mebibyte of it decrypt
         // takes: passed in block 2.
-        {"decrypt, white space", {QStringLiteral("decrypt")}, ' ', 2, "more than 1048576 bytes of white space"},
+        {"decrypt, white space", {"decrypt"}, ' ', 2, "more than 1048576 bytes of white space"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -254,7 +257,7 @@ TEST(StandardInput, ofDecryptIsReadAsItsMarkShowsWhateverTheBlocks)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const QByteArray input = QByteArray::fromStdString(row.input);
-        const BlockRun r = runOnBlocks({QStringLiteral("decrypt")}, "pw", input.size(),
+        const BlockRun r = runOnBlocks({"decrypt"}, "pw", input.size(),
                                        [&input](qsizetype k) { return QByteArrayView(input).sliced(k - 1, 1); });
         if (row.refusedAt == 0) {
             EXPECT_EQ(r.result.exitStatus, Done) << r.result.err.toStdString();
@@ -295,8 +298,7 @@ TEST(StandardOutput, thatFailsSaysWhetherTheOutputIsIncomplete)
         FakeSurroundings surroundings{QByteArray("pw"), std::nullopt};
         surroundings.input = row.input;
         surroundings.acceptedBytes = row.accepted;
-        const RunResult result =
-            run({QStringLiteral("zentrax-cli"), QString::fromLatin1(row.command)}, surroundings.environment());
+        const RunResult result = run({"zentrax-cli", row.command}, surroundings.environment());
         EXPECT_EQ(result.exitStatus, Refused) << row.what;
         EXPECT_EQ(surroundings.output.size(), row.accepted) << row.what;
         EXPECT_TRUE(result.err.contains(QStringLiteral("cannot write standard output: No space left on device")))
@@ -307,7 +309,7 @@ TEST(StandardOutput, thatFailsSaysWhetherTheOutputIsIncomplete)
     // The same output in full, for the rows above to be cut from.
     FakeSurroundings whole{QByteArray("pw"), std::nullopt};
     whole.input = text;
-    EXPECT_EQ(run({QStringLiteral("zentrax-cli"), QStringLiteral("encrypt")}, whole.environment()).exitStatus, Done);
+    EXPECT_EQ(run({"zentrax-cli", "encrypt"}, whole.environment()).exitStatus, Done);
     EXPECT_EQ(whole.output, ciphertext);
 }
 
