@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -38,6 +39,9 @@ zentrax::cli::InputRead readInput(std::FILE* stream, const zentrax::cli::InputAc
 // The program itself; may throw std::bad_alloc.
 int runProgram(int argc, char** argv)
 {
+    // The system's reasons (strerror) in the language the environment's locale asks for.
+    std::setlocale(LC_ALL, "");
+
     zentrax::cli::Environment environment;
     environment.readInput = [](const zentrax::cli::InputAcceptor& accept) { return readInput(stdin, accept); };
     environment.writeOutput = zentrax::cli::writeStandardOutput;
