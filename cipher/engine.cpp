@@ -17,9 +17,13 @@ namespace rijndael256 {
 
 // A build leaves out the variant files of the processors it is not for (CMakeLists.txt); their paths keep
 // their rows, and no processor has them.
+#if !defined(ZENTRAX_X86_64) && !defined(ZENTRAX_WASM_SIMD128)
+constinit const Variant Vperm = {.name = "vperm",
+                                 .needs = &processor::Features::vectorPermute,
+                                 .whenLacking = "this build has no byte-shuffle code for this processor"};
+#endif
 #if !defined(ZENTRAX_X86_64)
 constexpr std::string_view NoX86 = "this build has no code for x86-64 processors";
-constinit const Variant Vperm = {.name = "vperm", .needs = &processor::Features::vectorPermute, .whenLacking = NoX86};
 constinit const Variant AesNi = {.name = "aesni", .needs = &processor::Features::aesni, .whenLacking = NoX86};
 constinit const Variant Vaes = {.name = "vaes", .needs = &processor::Features::vaes, .whenLacking = NoX86};
 #endif

@@ -53,6 +53,15 @@ Features readFeatures() noexcept
     features.armce = (capabilities & HWCAP_AES) != 0 && (capabilities & HWCAP_ASIMD) != 0;
     return features;
 }
+#elif defined(ZENTRAX_WASM_SIMD128)
+// The module holds the vector-permute path's SIMD128 code, so a runtime that runs the module at all has
+// the instructions (the page tests for them before it starts the module).
+Features readFeatures() noexcept
+{
+    Features features;
+    features.vectorPermute = true;
+    return features;
+}
 #else
 Features readFeatures() noexcept
 {

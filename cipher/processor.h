@@ -8,7 +8,7 @@ namespace zentrax::processor {
 
 struct Features
 {
-    bool vectorPermute = false; // byte shuffles by a vector of indices: SSSE3
+    bool vectorPermute = false; // byte shuffles by a vector of indices: SSSE3, or WebAssembly's SIMD128
     bool aesni = false;         // AES-NI with SSSE3 and SSE4.1
     bool avx2 = false;          // AVX2, with the system saving the 256-bit registers on a switch
     bool vaes = false;          // VAES, with AVX2 as above

@@ -112,6 +112,7 @@ constexpr Table Affine = filled(vperm::AffineConstant);
 constexpr Table Reduction = filled(0x1B);
 constexpr Table Rotate1 = columnRotation(1);
 constexpr Table Rotate2 = columnRotation(2);
+constexpr Table LastWord = {12, 13, 14, 15, 12, 13, 14, 15, 12, 13, 14, 15, 12, 13, 14, 15};
 constexpr Table ForwardOwn = rowShift(true, true);
 constexpr Table ForwardOther = rowShift(true, false);
 constexpr Table BackwardOwn = rowShift(false, true);
@@ -300,11 +301,12 @@ expand(const AES::Word* key, int nb, int nk, const AES::Word* roundConstants, AE
     const auto rounds = static_cast<std::size_t>(nb > nk ? nb : nk) + 6;
     const std::size_t n = columns * (rounds + 1);
 
-    Vec last{};
-    for (std::size_t i = 0; i < keyWords; ++i) {
-        last = ZENTRAX_VPERM_LOAD_WORD(key + i);
-        ZENTRAX_VPERM_STORE_WORD(enc + i, last);
-    }
+    // The key's nk words as the four from word 0 and the four up to word nk - 1, whole vectors only (a loop
+    // of words would let the compiler move them through scalar registers); the last word to lane 0.
+    const Vec lastFour = ZENTRAX_VPERM_LOAD(key + keyWords - 4);
+    ZENTRAX_VPERM_STORE(enc, ZENTRAX_VPERM_LOAD(key));
+    ZENTRAX_VPERM_STORE(enc + keyWords - 4, lastFour);
+    Vec last = ZENTRAX_VPERM_LOOKUP(lastFour, constant(LastWord));
     // Word j from word j - 1 and word j - nk: the first of each group of nk rotated by a byte (lane 1 to
     // lane 0), substituted and given its round constant, word 4 of a group of more than six substituted.
     std::size_t inGroup = 0;

@@ -49,14 +49,19 @@ constexpr Byte multiply16(Byte a, Byte b) noexcept
     return multiply(a, b, 0x13, 4);
 }
 
-// x^(2^bits - 2): the inverse of x, and zero for zero.
+// x^(2^bits - 2): the inverse of x, and zero for zero, by squaring and multiplying.
 constexpr Byte inverse(Byte x, int bits) noexcept
 {
+    const auto times = [bits](Byte a, Byte b) { return bits == 8 ? multiply256(a, b) : multiply16(a, b); };
     Byte power = 1;
-    for (int i = 0; i < (1 << bits) - 2; ++i) {
-        power = bits == 8 ? multiply256(power, x) : multiply16(power, x);
+    Byte square = x;
+    for (unsigned exponent = (1U << bits) - 2; exponent != 0; exponent >>= 1) {
+        if ((exponent & 1) != 0) {
+            power = times(power, square);
+        }
+        square = times(square, square);
     }
-    return x == 0 ? 0 : power;
+    return power;
 }
 
 // The S-box's affine map without its constant, and the constant.

@@ -9,15 +9,18 @@ each function named with --function must be among them, so a renamed or inlined-
 scan instead of passing it unread.
 
   constanttime_scan.py --objdump objdump --objects 'a.o;b.o' --pick NAME --function 'f<true, 2ul>(' ...
-  constanttime_scan.py --wasm-dis wasm-dis --wasm core.wasm --function NAME ...
+  constanttime_scan.py --wasm-dis wasm-dis --wasm core.js --only REGEX --function NAME ...
 
 Exit status 0 when every named function is there and no function holds a forbidden instruction; 1 and a
 line for each finding otherwise."""
 
 import argparse
+import base64
+import pathlib
 import re
 import subprocess
 import sys
+import tempfile
 
 # AT&T syntax, as objdump prints it. A store of a vector register to memory (movd %xmm0,(%rdi)) is allowed:
 # only a general register or the flags as the destination make the data something a branch or an address
@@ -71,15 +74,35 @@ def x86_findings(instruction):
         yield "vector register to a general register"
 
 
+def wasm_module(path, wasm_as, folder):
+    """The module file: path itself, the module a script holds as a base64 data URL (the toolchain's
+    single-file output), or binaryen's text assembled with its names."""
+    if path.endswith('.js'):
+        script = pathlib.Path(path).read_text(encoding='utf-8')
+        modules = re.findall(r'data:application/octet-stream;base64,([A-Za-z0-9+/=]+)', script)
+        if not modules:
+            raise SystemExit(f'{path} holds no module')
+        module = pathlib.Path(folder) / 'module.wasm'
+        module.write_bytes(base64.b64decode(max(modules, key=len)))
+        return str(module)
+    if path.endswith('.wat'):
+        module = pathlib.Path(folder) / 'module.wasm'
+        subprocess.run([wasm_as, '-g', '--enable-simd', path, '-o', str(module)], check=True)
+        return str(module)
+    return path
+
+
 def wasm_functions(wasm_dis, path):
-    """The body of each function of the module, by its name in the name section."""
+    """The body of each function of the module, by its name in the name section (binaryen writes the
+    characters outside its name syntax as \\ and two hexadecimal digits)."""
     text = subprocess.run([wasm_dis, path], check=True, capture_output=True, text=True).stdout
     functions = {}
     current = None
     for line in text.splitlines():
         header = re.match(r"^ \(func \$(\S+)", line)
         if header:
-            current = functions.setdefault(header.group(1), [])
+            name = re.sub(r"\\([0-9a-f]{2})", lambda m: chr(int(m.group(1), 16)), header.group(1))
+            current = functions.setdefault(name, [])
             continue
         if current is not None and line.startswith("  "):
             current.append(line.strip())
@@ -94,15 +117,18 @@ def main():
     parser.add_argument("--objects", help="';'-separated object files; those whose path holds --pick are read")
     parser.add_argument("--pick", default="")
     parser.add_argument("--wasm-dis")
-    parser.add_argument("--wasm")
-    parser.add_argument("--only", default="", help="read only the functions whose name holds this")
+    parser.add_argument("--wasm-as")
+    parser.add_argument("--wasm", help="a module, a script holding one, or a module in binaryen's text")
+    parser.add_argument("--only", default="", help="read only the functions whose name this expression finds")
     parser.add_argument("--function", action="append", default=[], help="a name that must be among them")
     args = parser.parse_args()
 
     if args.wasm:
-        functions = wasm_functions(args.wasm_dis, args.wasm)
+        with tempfile.TemporaryDirectory() as folder:
+            functions = wasm_functions(args.wasm_dis, wasm_module(args.wasm, args.wasm_as, folder))
         findings = lambda body: (what for line in body for pattern, what in WASM_FORBIDDEN if pattern.search(line))
-        shown = lambda body, what: next(line for line in body for p, w in WASM_FORBIDDEN if w == what and p.search(line))
+        shown = lambda body, what: next(line for line in body
+                                        for pattern, kind in WASM_FORBIDDEN if kind == what and pattern.search(line))
     else:
         objects = [path for path in args.objects.split(";") if args.pick in path]
         if not objects:
@@ -115,7 +141,7 @@ def main():
         shown = lambda body, what: next(i for i in body if what in x86_findings(i))
 
     failed = False
-    read = {name: body for name, body in functions.items() if args.only in name}
+    read = {name: body for name, body in functions.items() if re.search(args.only, name)}
     for wanted in args.function:
         if not any(wanted in name for name in read):
             print(f"missing: no function named like '{wanted}'")

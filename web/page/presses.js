@@ -7,9 +7,23 @@
 // script.
 'use strict';
 
+// The worker's module runs on WebAssembly's 128-bit vectors (SIMD128), which every browser of the last five
+// years has: this module of one function on them validates exactly where they are. Without them the page
+// says plainly that it needs a newer browser and starts no worker; its presses then do nothing. The page
+// names the core it runs in the data-core attribute of its root, for its tests: "simd128" or "none".
+// Its bytes: the header; one type, () -> v128; one function of it; its body i32.const 0, i8x16.splat.
+const Simd128Probe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 8, 1, 6, 0,
+    65, 0, 253, 15, 11]);
+
 // workerSource: the worker's whole script. showBusy(on): shows that a press runs, or no longer does.
-// Starts the worker at once.
+// Starts the worker at once where the browser can run it.
 function Presses(workerSource, showBusy) {
+    const runs = typeof WebAssembly === 'object' && WebAssembly.validate(Simd128Probe);
+    document.documentElement.dataset.core = runs ? 'simd128' : 'none';
+    if (!runs) {
+        document.getElementById('needsNewerBrowser').hidden = false;
+        return { takes: () => false, run() {}, stop() {} };
+    }
     let worker = null;
     let busy = false;
     // When the last press ended, its result in the box: a click made before then (waiting while the page

@@ -287,6 +287,33 @@ class PageTest(unittest.TestCase):
             assert found == expected, f'{name} {prop} is {found}, not {expected}'
         assert b.element('Label1').text == 'Password:' and b.element('chkHide').text == 'M4sk P4ssw0rd'
 
+    def test_runs_on_the_simd128_core(self):
+        b = self.browser
+        assert b.js('return document.documentElement.dataset.core;') == 'simd128'
+        assert not b.element('needsNewerBrowser').is_displayed()
+        vector = self.vector('5 characters')
+        self.type_into('txtPlain', vector[0])
+        self.type_into('txtPassword', vector[1])
+        self.press('cmdEncrypt', vector[2], 'the SIMD128 core gives the known ciphertext')
+
+    def test_a_browser_without_simd128_is_told_it_needs_a_newer_one(self):
+        b = self.browser
+        # The check fails as it does in a browser without the instructions: validate refuses the probe.
+        forced = b.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                                          {'source': 'WebAssembly.validate = () => false;'})
+        try:
+            self.fresh()
+            assert b.js('return document.documentElement.dataset.core;') == 'none'
+            message = b.element('needsNewerBrowser')
+            assert message.is_displayed()
+            assert 'needs a browser from the last five years' in message.text, message.text
+            self.type_into('txtPlain', 'x')
+            self.type_into('txtPassword', 'y')
+            b.element('cmdEncrypt').click()
+            assert b.value('txtPlain') == 'x' and not b.js("return document.body.classList.contains('busy');")
+        finally:
+            b.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', forced)
+
     def test_asks_for_nothing_outside_the_file(self):
         b = self.browser
         self.type_into('txtPlain', 'x')
