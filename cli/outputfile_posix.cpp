@@ -1,21 +1,40 @@
 // SPDX-License-Identifier: MIT
+// The file of -o on POSIX systems.
+//
+// Implementation notes
+// - The name is resolved once: its folder is opened as a descriptor (the system follows the path to it
+//   as the shell's > would), and every later step names the last component relative to that descriptor
+//   without following it. A symbolic link in the last place is read once, by a descriptor of the link
+//   itself, and its text resolved the same way from the link's folder, so what is replaced and where is
+//   what was found at that moment, whatever another user renames meanwhile.
+// - Before the new file takes the name, the name must still lead (not following a link) to the file
+//   that was opened; the rename itself only ever replaces that one entry of the folder, so a name
+//   exchanged between the check and the rename loses its entry there, never reaches a file elsewhere.
 #include "cli/outputfile.h"
 
+#include "cli/endingsignals.h"
 #include "process/standardstreams.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <linux/magic.h>
+#endif
 
 namespace zentrax::cli {
 
@@ -25,13 +44,18 @@ using namespace Qt::Literals::StringLiterals;
 
 constexpr int Closed = -1;
 
-// How the folder of a replaced file is opened: only to make, link and rename files in it, which needs
-// no permission to read it (a folder of mode 0333 takes > too). Where there is no O_PATH, read access.
+// How a folder is opened: only to find, make, link and rename files in it, which needs no permission
+// to read it (a folder of mode 0333 takes > too). Where there is no O_PATH, read access.
 #ifdef O_PATH
 constexpr int FolderAccess = O_PATH;
+constexpr int LinkAccess = O_PATH | O_NOFOLLOW;
 #else
 constexpr int FolderAccess = O_RDONLY;
+constexpr int LinkAccess = Closed;
 #endif
+
+// How many symbolic links a name may pass through, as the system allows (ELOOP past it).
+constexpr int LinkLimit = 40;
 
 using FileStatus = struct stat;
 
@@ -68,10 +92,33 @@ int standardStreamHolding(const FileStatus& file) noexcept
     return Closed;
 }
 
-bool isSymbolicLink(const char* path) noexcept
+// Whether fd is on a file system whose files are the kernel's interfaces rather than stored data
+// (/proc, /sys and their kind): such a file is written in place, as > writes it, since a file renamed
+// onto its name would not reach the kernel. Decided by the file system's type, so a failure to make a
+// file beside an ordinary file never passes for one.
+bool isPseudoFileSystem([[maybe_unused]] int fd) noexcept
 {
-    FileStatus link{};
-    return lstat(path, &link) == 0 && S_ISLNK(link.st_mode);
+#ifdef __linux__
+    struct statfs system = {};
+    if (fstatfs(fd, &system) != 0) {
+        return false;
+    }
+    // clang-format off
+    // Each: a file system of the kernel's interfaces, by its magic number.
+    static constexpr unsigned long Pseudo[] = {
+        PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC, SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC,
+        CGROUP2_SUPER_MAGIC, EFIVARFS_MAGIC, PSTOREFS_MAGIC, SELINUX_MAGIC, SMACK_MAGIC,
+        BINFMTFS_MAGIC,
+    };
+    // clang-format on
+    const auto type = static_cast<unsigned long>(system.f_type);
+    for (const unsigned long pseudo : Pseudo) {
+        if (type == pseudo) {
+            return true;
+        }
+    }
+#endif
+    return false;
 }
 
 // The folder and the last name of path, as the system splits a path: "a/b" is "a" and "b", "b" is "."
@@ -90,33 +137,94 @@ std::string sideName(const std::string& base)
 {
     static std::minstd_rand random{std::random_device{}()};
     constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = base + '.';
+    std::string name = base.substr(0, NAME_MAX - 7) + '.';
     for (int i = 0; i < 6; ++i) {
         name += Letters[random() % Letters.size()];
     }
     return name;
 }
 
-mode_t creationMask() noexcept
+// The extended attributes the new file takes from the file it replaces: the access control list, the
+// user's own attributes, and for root the trusted ones (which only root may read). The security ones
+// are the system's: a label comes from its policy, and file capabilities go as a write drops them.
+bool isKept(std::string_view attribute) noexcept
 {
-    // The only way to read the mask is to set it; nothing else runs meanwhile.
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
+    return attribute == "system.posix_acl_access" || attribute.starts_with("user.") ||
+           (geteuid() == 0 && attribute.starts_with("trusted."));
+}
+
+bool unsupported(int number) noexcept
+{
+    return number == ENOTSUP || number == EOPNOTSUPP || number == ENOSYS;
+}
+
+// Gives the file of to the extended attributes of from that isKept() names, and no access control list
+// when from has none (the folder's default list is not inherited by a replacement); 0, or the errno.
+int copyAttributes(int from, int to)
+{
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = flistxattr(from, nullptr, 0);
+        if (size < 0) {
+            if (!unsupported(errno)) {
+                return errno;
+            }
+            break; // a file system without them (ramfs): nothing to keep
+        }
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t listed = flistxattr(from, names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<std::size_t>(listed));
+            break;
+        }
+        if (errno != ERANGE) { // ERANGE: another attribute came meanwhile
+            return errno;
+        }
+    }
+    bool hasList = false;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string_view name(names.data() + at);
+        at += name.size() + 1;
+        if (!isKept(name)) {
+            continue;
+        }
+        hasList = hasList || name == "system.posix_acl_access";
+        const std::string attribute(name);
+        ssize_t size = fgetxattr(from, attribute.c_str(), nullptr, 0);
+        if (size >= 0) {
+            value.resize(static_cast<std::size_t>(size));
+            size = fgetxattr(from, attribute.c_str(), value.data(), value.size());
+        }
+        if (size < 0) {
+            if (errno == ENODATA) {
+                continue; // removed meanwhile
+            }
+            return errno;
+        }
+        if (fsetxattr(to, attribute.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0) {
+            return errno;
+        }
+    }
+    if (!hasList && fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA && !unsupported(errno)) {
+        return errno;
+    }
+    return 0;
 }
 
 } // namespace
 
 struct OutputFile::Platform
 {
-    int fd = Closed;            // where the pieces go
-    bool ownsFd = false;        // fd was opened here (not a standard stream), so it is closed here
-    bool replaces = false;      // rule 4: fd is a new file that takes the name at commit
-    int folder = Closed;        // the folder of the name's file, when replacing
-    std::string base;           // the file's name in folder
-    std::string target;         // the file's own path, links resolved, when replacing
-    std::string sideName;       // the new file's name in folder while it has one; empty: it has none yet
-    bool createdTarget = false; // the name was a link to nothing, and its target was made empty here
+    int fd = Closed;         // where the pieces go
+    bool ownsFd = false;     // fd was opened here (not a standard stream), so it is closed here
+    bool replaces = false;   // fd is a new file that takes the name at commit
+    bool emptyFirst = false; // fd is a regular file written in place, emptied before the first byte
+    int folder = Closed;     // the folder the name was found in
+    std::string base;        // the last name in folder
+    bool existing = false;   // base named the file replaced, whose device and inode are these
+    FileStatus replaced{};
+    std::string sideName; // the new file's name in folder while it has one; empty: it has none yet
     QString error;
 
     bool fail(int number)
@@ -125,15 +233,95 @@ struct OutputFile::Platform
         return false;
     }
 
-    bool takeOpened(int opened, const std::string& path);
-    bool prepareReplacement(const std::string& path, const FileStatus* replaced);
+    bool resolve(std::string path);
+    bool takeOpened(int opened);
+    bool prepareReplacement();
     bool linkUnder(const std::string& name);
+    bool nameStillLeadsToReplaced() const;
+    bool giveName();
     void dropNewFile() noexcept;
 };
 
-// Goes on with the file path names, opened for writing as opened: written through the standard stream
-// that holds it (rule 2), directly when it is not a regular file (rule 3), else replaced (rule 4).
-bool OutputFile::Platform::takeOpened(int opened, const std::string& path)
+// Finds what path leads to, one step at a time (see the notes above), and opens it by the rules of the
+// header; false with error when it cannot be used.
+bool OutputFile::Platform::resolve(std::string path)
+{
+    int from = AT_FDCWD;
+    for (int links = 0;; ++links) {
+        std::string folderPath;
+        std::tie(folderPath, base) = splitPath(path);
+        const int opened = openat(from, folderPath.c_str(), FolderAccess | O_DIRECTORY | O_CLOEXEC);
+        const int openError = errno;
+        if (from != AT_FDCWD) {
+            close(from);
+        }
+        if (opened == Closed) {
+            return fail(openError);
+        }
+        folder = opened;
+        const int fd = openat(folder, base.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd != Closed) {
+            return takeOpened(fd);
+        }
+        if (errno == ENOENT) {
+            return prepareReplacement(); // nothing there yet: a new name
+        }
+        if (errno != ELOOP || LinkAccess == Closed) {
+            return fail(errno);
+        }
+        // A symbolic link: read by a descriptor of its own, so its owner and its text are of one link.
+        const int link = openat(folder, base.c_str(), LinkAccess | O_CLOEXEC);
+        FileStatus status{};
+        if (link == Closed || fstat(link, &status) != 0 || !S_ISLNK(status.st_mode)) {
+            const int error = link == Closed ? errno : ELOOP;
+            if (link != Closed) {
+                close(link);
+            }
+            return fail(error);
+        }
+        if (isPseudoFileSystem(link)) {
+            // A link of the kernel's own (/proc/self/fd/1) stands for an open file, not for its text:
+            // the system follows it, and what it leads to is written through it, as > does.
+            close(link);
+            const int through = openat(folder, base.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (through == Closed) {
+                return fail(errno);
+            }
+            emptyFirst = true;
+            return takeOpened(through);
+        }
+        if (status.st_uid != geteuid() && status.st_uid != 0) {
+            // Another user may have put it there a moment ago; following it could replace a file of
+            // this user's anywhere.
+            close(link);
+            error = u"it is a symbolic link that another user owns, which -o does not follow; name the file it "
+                    u"leads to instead"_s;
+            return false;
+        }
+        std::string text(PATH_MAX, '\0');
+        const ssize_t size = readlinkat(link, "", text.data(), text.size());
+        const int readError = errno;
+        close(link);
+        if (size < 0) {
+            return fail(readError);
+        }
+        if (links == LinkLimit) {
+            return fail(ELOOP);
+        }
+        text.resize(static_cast<std::size_t>(size));
+        if (text.empty()) {
+            return fail(ENOENT);
+        }
+        path = std::move(text);
+        from = folder; // a relative link's text starts in the link's own folder
+        folder = Closed;
+    }
+}
+
+// Goes on with the file base names in folder, opened for writing as opened: written through the standard
+// stream that holds it (rule 2), directly when it is not a regular file or is one of the kernel's
+// (rule 3), else replaced (rule 4).
+bool OutputFile::Platform::takeOpened(int opened)
 {
     FileStatus file{};
     if (fstat(opened, &file) != 0) {
@@ -143,6 +331,7 @@ bool OutputFile::Platform::takeOpened(int opened, const std::string& path)
     }
     if (const int stream = standardStreamHolding(file); stream != Closed) {
         close(opened);
+        emptyFirst = false;
         if (stream == ClosedAtStart) {
             return fail(EBADF);
         }
@@ -157,65 +346,86 @@ bool OutputFile::Platform::takeOpened(int opened, const std::string& path)
         error = u"it is standard input, which is read first"_s;
         return false;
     }
-    if (!S_ISREG(file.st_mode)) {
+    if (!S_ISREG(file.st_mode) || isPseudoFileSystem(opened) || emptyFirst) {
         fd = opened;
         ownsFd = true;
+        emptyFirst = emptyFirst && S_ISREG(file.st_mode) && !isPseudoFileSystem(opened);
         return true;
     }
-    close(opened);
-    // The file's own folder and name, so that a link leads to its target's place.
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return fail(errno);
-    }
-    target = resolved;
-    std::free(resolved);
-    return prepareReplacement(target, createdTarget ? nullptr : &file);
+    existing = true;
+    replaced = file;
+    fd = opened; // for its attributes; prepareReplacement() puts the new file in its place
+    return prepareReplacement();
 }
 
-// Opens folder and the new file in it that will take the place of base, with the owner, group and
-// permission bits of replaced (when there is a file to replace) or those > gives a new file. On Linux
-// the new file has no name until it is complete, so a program ended part-way leaves nothing beside it.
-bool OutputFile::Platform::prepareReplacement(const std::string& path, const FileStatus* replaced)
+// Makes the new file in folder that will take the place of base. It takes the replaced file's owner,
+// group, permission bits, access control list and kept attributes, or, for a new name, what > would
+// give it. On Linux the new file has no name until it is complete, so a program ended part-way leaves
+// nothing beside the file; elsewhere its name is removed on every signal that can be caught.
+bool OutputFile::Platform::prepareReplacement()
 {
-    std::string folderPath;
-    std::tie(folderPath, base) = splitPath(path);
-    folder = ::open(folderPath.c_str(), FolderAccess | O_DIRECTORY | O_CLOEXEC);
-    if (folder == Closed) {
-        return fail(errno);
-    }
+    const int source = existing ? fd : Closed;
+    fd = Closed;
     replaces = true;
     ownsFd = true;
+    // A new name is made as > makes it (the mask, or the folder's default access control list, on 0666);
+    // a replacement starts private and then takes the replaced file's bits.
+    const mode_t mode = existing ? 0600 : 0666;
 #ifdef O_TMPFILE
-    fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 #endif
     while (fd == Closed) {
         // No unnamed files here (not Linux, or a file system without them): a named one beside the file.
         sideName = ::zentrax::cli::sideName(base);
-        fd = openat(folder, sideName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = openat(folder, sideName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd == Closed && errno != EEXIST) {
+            const int number = errno;
             sideName.clear();
-            return fail(errno);
+            if (source != Closed) {
+                close(source);
+            }
+            if (number == EACCES && existing) {
+                error = u"%1; replacing it needs permission to write its folder: write it with > instead"_s.arg(
+                    QString::fromLocal8Bit(std::strerror(number)));
+                return false;
+            }
+            return fail(number);
+        }
+        if (fd != Closed) {
+            endingsignals::removeOnEnd(folder, sideName.c_str());
         }
     }
-    FileStatus made{};
-    if (fstat(fd, &made) != 0) {
-        return fail(errno);
+    if (!existing) {
+        return true;
     }
-    if (replaced == nullptr) {
-        return fchmod(fd, 0666 & ~creationMask()) == 0 || fail(errno);
+    FileStatus made{};
+    const auto refuse = [this, source](const char16_t* what, int number) {
+        close(source);
+        error = QString::fromUtf16(what).arg(QString::fromLocal8Bit(std::strerror(number)));
+        return false;
+    };
+    if (fstat(fd, &made) != 0) {
+        return refuse(u"%1", errno);
     }
     // Owner and group first: changing them clears the set-user-ID and set-group-ID bits.
-    if ((made.st_uid != replaced->st_uid || made.st_gid != replaced->st_gid) &&
-        fchown(fd, replaced->st_uid, replaced->st_gid) != 0) {
-        error = u"its owner and group cannot be kept (%1); write it with > instead"_s.arg(
-            QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+    if ((made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) &&
+        fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+        return refuse(u"its owner and group cannot be kept (%1); write it with > instead", errno);
     }
-    return fchmod(fd, replaced->st_mode & 07777) == 0 || fail(errno);
+    if (const int number = copyAttributes(source, fd); number != 0) {
+        return refuse(u"its access control list and extended attributes cannot be kept (%1); write it with > "
+                      u"instead",
+                      number);
+    }
+    // With an access control list, the group bits are its mask, which the list carried already.
+    if (fchmod(fd, replaced.st_mode & 07777) != 0) {
+        return refuse(u"%1", errno);
+    }
+    close(source);
+    return true;
 }
 
-// Gives the unnamed new file name in folder; false when the system will not.
+// Gives the unnamed new file name in folder, which must be free; false when the system will not.
 bool OutputFile::Platform::linkUnder(const std::string& name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -230,21 +440,58 @@ bool OutputFile::Platform::linkUnder(const std::string& name)
     return false;
 }
 
+// Whether base in folder is still the file that was opened to be replaced (not following a link).
+bool OutputFile::Platform::nameStillLeadsToReplaced() const
+{
+    FileStatus now{};
+    return fstatat(folder, base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, replaced);
+}
+
+// The new file, complete and synced, takes base in folder: in place of the file that was opened there,
+// or as a new name that nothing has taken meanwhile. The ending signals wait until it is done, so the
+// name never stands for anything but the old file or the whole new one, and nothing is left beside it.
+bool OutputFile::Platform::giveName()
+{
+    const endingsignals::Held held;
+    const auto changed = [this] {
+        error = u"its name was given to another file while the result was written"_s;
+        return false;
+    };
+    if (!existing && sideName.empty()) {
+        // Linking makes the name only where it is free.
+        return linkUnder(base) || (errno == EEXIST ? changed() : fail(errno));
+    }
+    while (sideName.empty()) {
+        const std::string name = ::zentrax::cli::sideName(base);
+        if (linkUnder(name)) {
+            sideName = name;
+            endingsignals::removeOnEnd(folder, sideName.c_str());
+        } else if (errno != EEXIST) {
+            return fail(errno);
+        }
+    }
+    if (!existing) {
+        // The named new file takes the name only where it is free.
+        if (linkat(folder, sideName.c_str(), folder, base.c_str(), 0) != 0) {
+            return errno == EEXIST ? changed() : fail(errno);
+        }
+        unlinkat(folder, sideName.c_str(), 0);
+    } else if (!nameStillLeadsToReplaced()) {
+        return changed();
+    } else if (renameat(folder, sideName.c_str(), folder, base.c_str()) != 0) {
+        return fail(errno);
+    }
+    sideName.clear();
+    endingsignals::keepOnEnd();
+    return true;
+}
+
 void OutputFile::Platform::dropNewFile() noexcept
 {
     if (!sideName.empty()) {
         unlinkat(folder, sideName.c_str(), 0);
         sideName.clear();
-    }
-    if (createdTarget) {
-        // The target a link to nothing led to was made here, so it goes again, by its place in folder, or
-        // by its path when the folder did not open.
-        if (folder != Closed) {
-            unlinkat(folder, base.c_str(), 0);
-        } else if (!target.empty()) {
-            unlink(target.c_str());
-        }
-        createdTarget = false;
+        endingsignals::keepOnEnd();
     }
 }
 
@@ -266,22 +513,17 @@ bool OutputFile::open()
     if (path.empty()) {
         return p.fail(ENOENT);
     }
-    // Opened as > opens it, but neither made nor emptied: the system resolves the name, and says what
-    // > would say of it (a loop, a folder, no permission, a read-only file system).
-    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd == Closed && errno == ENOENT && isSymbolicLink(path.c_str())) {
-        // A link to nothing: as with >, the result goes to its target, made here through the link.
-        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_CREAT, 0666);
-        p.createdTarget = fd != Closed;
-    }
-    if (fd == Closed) {
-        if (errno != ENOENT || path.back() == '/') {
-            return p.fail(errno);
+    if (path.back() == '/') {
+        // Only a folder can end so, and a folder is no output: the system says why, as to >.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const int error = fd == Closed ? errno : EISDIR;
+        if (fd != Closed) {
+            close(fd);
         }
-        return p.prepareReplacement(path, nullptr);
+        return p.fail(error);
     }
-    if (!p.takeOpened(fd, path)) {
-        cancel(); // a refusal leaves nothing behind, the target made through a link neither
+    if (!p.resolve(path)) {
+        cancel(); // a refusal leaves nothing behind
         return false;
     }
     return true;
@@ -294,11 +536,21 @@ bool OutputFile::replaces() const noexcept
 
 qsizetype OutputFile::write(QByteArrayView bytes)
 {
+    Platform& p = *m_platform;
+    if (p.emptyFirst && !bytes.isEmpty()) {
+        // A file written through a link of the kernel's is emptied as > empties it, but only once the
+        // result begins, so that a refusal before leaves it as it was.
+        if (ftruncate(p.fd, 0) != 0) {
+            p.fail(errno);
+            return 0;
+        }
+        p.emptyFirst = false;
+    }
     std::string reason;
     const std::size_t written =
-        standardstreams::write(m_platform->fd, {bytes.data(), static_cast<std::size_t>(bytes.size())}, reason);
+        standardstreams::write(p.fd, {bytes.data(), static_cast<std::size_t>(bytes.size())}, reason);
     if (written != static_cast<std::size_t>(bytes.size())) {
-        m_platform->error = QString::fromLocal8Bit(reason);
+        p.error = QString::fromLocal8Bit(reason);
     }
     return static_cast<qsizetype>(written);
 }
@@ -313,24 +565,11 @@ bool OutputFile::commit()
     if (fsync(p.fd) != 0) {
         return p.fail(errno);
     }
-    while (p.sideName.empty()) {
-        const std::string name = sideName(p.base);
-        if (p.linkUnder(name)) {
-            p.sideName = name;
-        } else if (errno != EEXIST) {
-            return p.fail(errno);
-        }
+    if (!p.giveName()) {
+        return false;
     }
-    const int closing = close(p.fd);
+    close(p.fd);
     p.fd = Closed;
-    if (closing != 0) {
-        return p.fail(errno);
-    }
-    if (renameat(p.folder, p.sideName.c_str(), p.folder, p.base.c_str()) != 0) {
-        return p.fail(errno);
-    }
-    p.sideName.clear();
-    p.createdTarget = false;
     p.replaces = false;
     // The new name survives a power loss too, where the folder may be read, as fsync needs. A failure
     // here undoes nothing: the file is in place.

@@ -19,6 +19,7 @@
 #include "cli/terminalprompt.h"
 
 #include "cipher/wipe.h"
+#include "cli/endingsignals.h"
 
 #include <QByteArrayView>
 
@@ -55,40 +56,10 @@ bool isStopSignal(int signalNumber) noexcept
 // to be ignored (SIGCHLD, SIGURG, SIGWINCH) or to continue (SIGCONT) leave the terminal as it is.
 sigset_t handledSignals() noexcept
 {
-    static constexpr int Named[] = {
-        SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
-        SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,   SIGSYS,  SIGPROF, SIGTSTP, SIGTTIN,
-        SIGTTOU, SIGVTALRM,
-#ifdef SIGPOLL
-        SIGPOLL,
-#endif
-#ifdef SIGIO
-        SIGIO, // the same number as SIGPOLL on Linux; a set holds it once
-#endif
-#ifdef SIGSTKFLT
-        SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-        SIGPWR,
-#endif
-#ifdef SIGEMT
-        SIGEMT,
-#endif
-#ifdef SIGLOST
-        SIGLOST,
-#endif
-    };
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signalNumber : Named) {
+    sigset_t set = endingsignals::all();
+    for (const int signalNumber : {SIGTSTP, SIGTTIN, SIGTTOU}) {
         sigaddset(&set, signalNumber);
     }
-#if defined(SIGRTMIN) && defined(SIGRTMAX)
-    // Their default action ends the program too. SIGRTMIN is the first one the C library leaves free.
-    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
-        sigaddset(&set, signalNumber);
-    }
-#endif
     return set;
 }
 
@@ -115,13 +86,14 @@ void writeAll(int fd, const char* text, std::size_t size) noexcept
 }
 
 // Only async-signal-safe calls in the two handlers: tcsetattr, tcgetpgrp, getpgrp, write, sigaction,
-// sigprocmask, raise.
+// sigprocmask, raise, unlinkat.
 
 extern "C" void restoreTerminalAndEnd(int signalNumber)
 {
     tcsetattr(g_terminal, TCSANOW, &g_savedTerminal);
     // The prompt's line has no line feed yet; without one the shell's prompt would follow on it.
     writeAll(g_terminal, "\n", 1);
+    endingsignals::removeLeftover(); // the new file of -o that has a name, if there is one
     // SA_RESETHAND made the default action current again; the signal is held back until the handler
     // returns, and then ends the program (a fault's included: it is not raised again by the instruction).
     raise(signalNumber);
@@ -246,7 +218,9 @@ private:
         }
     }
 
-    struct sigaction m_previous[SignalLimit]{};
+    struct sigaction m_previous[SignalLimit]
+    {
+    };
     bool m_installed[SignalLimit]{};
     bool m_quiet = false;
 };

@@ -19,13 +19,15 @@ window=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-dejav
 # python3-pyatspi let a test see the window as a screen reader does. emscripten, chromium and its driver
 # build the browser edition and drive its page. faketime, locales and diffoscope-minimal serve the check
 # that two builds of the release artifacts, under another clock and locale, are identical, and show where
-# they are not. strace shows a test the system calls by which zentrax-cli syncs a file it replaces. qemu-user
-# runs the core suite on emulated processors without AES-NI and without SSSE3, to show the engine's choice.
+# they are not. strace shows a test the system calls by which zentrax-cli syncs a file it replaces, and widens
+# the windows of its -o race tests; acl and attr set the access control lists and extended attributes that -o
+# keeps. qemu-user runs the core suite on emulated processors without AES-NI and without SSSE3, to show the
+# engine's choice.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev desktop-file-utils appstream man-db lintian dpkg-dev strace
        qemu-user
        xvfb openbox xdotool x11-utils xclip at-spi2-core python3-pyatspi
        emscripten python3-selenium
-       faketime locales diffoscope-minimal)
+       faketime locales diffoscope-minimal acl attr)
 # The Windows edition's cross compiler (the POSIX thread model) and wine, which runs its tests here.
 optional=(clang libclang-rt-dev chromium chromium-driver dbus-daemon g++-mingw-w64-x86-64-posix wine64 wine)
 

@@ -2,6 +2,7 @@
 // zentrax-cli's output end to end: the file of -o, which takes the place of its name only once complete,
 // and a standard output that is closed, cut short or full.
 #include "tests/cli/clichild.h"
+#include "tests/cli/outputfolder.h"
 #include "tests/support/childprocess.h"
 
 #include <gtest/gtest.h>
@@ -26,42 +27,7 @@ using testing::ChildRun;
 
 // ---- Output: -o FILE takes the place of FILE only once complete; a write that fails says so
 
-// A folder of its own for each test, so a file left behind beside the output shows.
-class OutputFile : public ::testing::Test
-{
-protected:
-    OutputFile()
-    {
-        static int counter = 0;
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("zentrax-cli-output-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::create_directory(m_folder);
-    }
-    ~OutputFile() override { std::filesystem::remove_all(m_folder); }
-
-    [[nodiscard]] std::string path(const std::string& name) const { return (m_folder / name).string(); }
-    [[nodiscard]] std::string content(const std::string& name) const
-    {
-        std::ifstream file(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    [[nodiscard]] std::vector<std::string> names() const
-    {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
-            found.push_back(entry.path().filename().string());
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-private:
-    std::filesystem::path m_folder;
-};
+using OutputFile = testing::OutputFolder;
 
 // Runs zentrax-cli from a shell with the password "pw": commandLine is its arguments and the shell's
 // redirections of its standard streams, so that it finds them as a user's redirections leave them;

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// The signals that end zentrax-cli and can be caught, and what is undone before one does: the terminal
+// prompt gives the terminal back its echo (terminalprompt_posix.cpp), and the file of -o removes the new
+// file that has a name beside FILE before it takes FILE's place (outputfile_posix.cpp). POSIX only:
+// endingsignals_posix.cpp.
+#pragma once
+
+#include <csignal>
+
+namespace zentrax::cli::endingsignals {
+
+// Every signal that can be caught and whose default action ends the program: those a user or the
+// system sends, the faults and the real-time signals (not the stop signals, nor those whose default is
+// to be ignored or to continue).
+[[nodiscard]] sigset_t all() noexcept;
+
+// Holds back the signals of all() for the lifetime of the object: one that comes meanwhile takes effect
+// when the object ends.
+class Held
+{
+public:
+    Held() noexcept;
+    ~Held();
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    sigset_t m_previous{};
+};
+
+// From now until keepOnEnd(), a signal of all() that ends the program first removes name in the folder
+// opened as folder (both must stay valid meanwhile; name is copied, at most 255 bytes). One file at a
+// time. A signal that was ignored stays ignored; another handler of these signals that ends the program
+// (the terminal prompt's) calls removeLeftover() itself.
+void removeOnEnd(int folder, const char* name) noexcept;
+
+// Ends what removeOnEnd() began, giving the signals back the handling they had before.
+void keepOnEnd() noexcept;
+
+// Removes the file removeOnEnd() named, if any; async-signal-safe, for a handler about to end the program.
+void removeLeftover() noexcept;
+
+} // namespace zentrax::cli::endingsignals
