@@ -65,7 +65,7 @@ void HeldCiphertext::forEach(const std::function<void(std::span<const Byte> byte
 }
 
 CiphertextInput::CiphertextInput(Spaces spaces) noexcept
-    : m_spaces(spaces), m_bytes(spaces, &m_held), m_units(spaces, &m_held)
+    : m_spaces(spaces), m_bytes(spaces, &m_destination), m_units(spaces, &m_destination)
 {
 }
 

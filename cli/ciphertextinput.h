@@ -76,19 +76,35 @@ public:
     // or the invalid-password result for digits that frame no message (too many, or not whole blocks).
     [[nodiscard]] std::optional<RunResult> finish();
 
+    // The digits read.
+    [[nodiscard]] std::size_t digits() const noexcept;
+
+    // The ciphertext bytes, held when no sink was given to streamTo.
     [[nodiscard]] const HeldCiphertext& ciphertext() const noexcept { return m_held; }
+
+    // Hands the ciphertext bytes to sink as the reader makes them, instead of holding them. Before the
+    // first block only; sink must outlive the input.
+    void streamTo(ciphertext::CiphertextSink& sink) noexcept { m_destination.target = &sink; }
 
 private:
     void decideEncoding();
     [[nodiscard]] bool isUtf16() const noexcept;
     [[nodiscard]] std::size_t unitBytes() const noexcept; // 2 for UTF-16 input, else 1
-    [[nodiscard]] std::size_t digits() const noexcept;    // read so far
     [[nodiscard]] std::size_t bound() const noexcept;     // in bytes
     [[nodiscard]] std::size_t whiteSpaceBound() const noexcept;
     [[nodiscard]] QString worded(const ciphertext::Outcome& outcome) const;
 
+    // Where the readers hand the ciphertext bytes: the held bytes, or the sink of streamTo.
+    struct Destination final : ciphertext::CiphertextSink
+    {
+        ciphertext::CiphertextSink* target;
+        explicit Destination(ciphertext::CiphertextSink* first) noexcept : target(first) {}
+        void take(std::span<Byte> blocks) override { target->take(blocks); }
+    };
+
     ciphertext::Spaces m_spaces;
     HeldCiphertext m_held;
+    Destination m_destination{&m_held};
     std::optional<ByteOrderMark> m_mark; // set once the first bytes show the encoding
     std::array<char, 3> m_start{};       // the first bytes, until then
     std::size_t m_startSize = 0;

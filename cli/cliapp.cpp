@@ -28,6 +28,7 @@ RunResult runCommand(const Options& options, const Environment& environment, Out
     }
 
     Command& command = *options.command;
+    command.begin(password, output);
     const InputRead read = environment.readInput
                                ? environment.readInput([&command](QByteArrayView block) { return command.take(block); })
                                : InputRead::Failed;

@@ -33,6 +33,15 @@ public:
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
 
+    // Told, before the first block is taken, the password and the output that run will be given: for a
+    // command that writes as it reads where nothing written is seen before its last check
+    // (Output::unseenUntilFinish). password and output outlive the command's run.
+    virtual void begin(std::u16string_view password, Output& output)
+    {
+        static_cast<void>(password);
+        static_cast<void>(output);
+    }
+
     // Takes the next block of standard input, which is not held for it; false once the input has passed
     // what the command can take or holds what it refuses whatever follows. Throws std::bad_alloc.
     [[nodiscard]] virtual bool take(QByteArrayView block) = 0;

@@ -36,8 +36,10 @@ constexpr std::size_t TextPieceUnits = std::size_t{1} << 19;
 class TextOut
 {
 public:
-    // output null: look only.
-    TextOut(const TextOptions& options, Output* output) : m_options(options), m_output(output)
+    // output null: look only. looks: look for an unpaired surrogate while writing UTF-8 as well, and stop
+    // at it with nothing of its piece written.
+    TextOut(const TextOptions& options, Output* output, bool looks = false)
+        : m_options(options), m_output(output), m_looks(output == nullptr || (looks && !options.utf16le))
     {
         m_units.reserve(TextPieceUnits + 1);
     }
@@ -96,13 +98,15 @@ private:
             --size;
         }
         const std::u16string_view units = std::u16string_view(m_units).substr(0, size);
+        if (m_looks && !m_unpaired) {
+            if (const std::optional<std::size_t> at = firstUnpairedSurrogate(units)) {
+                m_unpaired = m_used + *at;
+            }
+        }
         bool written = true;
         if (m_output == nullptr) {
-            if (!m_unpaired) {
-                if (const std::optional<std::size_t> at = firstUnpairedSurrogate(units)) {
-                    m_unpaired = m_used + *at;
-                }
-            }
+        } else if (m_unpaired) {
+            written = false; // nothing of a text UTF-8 cannot carry is written
         } else if (m_options.utf16le) {
             const hextext::ImageView image(units); // wipes a copy it makes
             written = m_output->write(
@@ -124,6 +128,7 @@ private:
 
     const TextOptions& m_options;
     Output* m_output;
+    bool m_looks;
     std::u16string m_units;
     std::size_t m_used = 0; // units used before the first of m_units
     bool m_carriageReturn = false;
@@ -173,9 +178,42 @@ ciphertext::Reason decryptHeld(const HeldCiphertext& held, std::u16string_view p
     return reason;
 }
 
+RunResult unpairedRefusal(std::size_t unit)
+{
+    return refuse(u"the decrypted text holds an unpaired surrogate (code unit %1), which UTF-8 cannot carry; use "
+                  u"--utf16le for its raw UTF-16LE bytes"_s.arg(unit));
+}
+
 } // namespace
 
+// The text decrypted and written as the input is read.
+struct Decrypt::Stream
+{
+    Stream(const TextOptions& options, std::u16string_view password, Output& output)
+        : text(options, &output, true),
+          decryption(password, ciphertext::MaxDigits / 2, [this](std::u16string_view units) {
+              stopped = !text.add(units);
+              return !stopped;
+          })
+    {
+    }
+
+    TextOut text;
+    ciphertext::Decryption decryption;
+    bool stopped = false; // the output failed, or the text holds what UTF-8 cannot carry
+};
+
 Decrypt::Decrypt(const TextOptions& options) noexcept : m_options(options), m_input(spacesOf(options)) {}
+
+Decrypt::~Decrypt() = default;
+
+void Decrypt::begin(std::u16string_view password, Output& output)
+{
+    if (output.unseenUntilFinish()) {
+        m_stream = std::make_unique<Stream>(m_options, password, output);
+        m_input.streamTo(m_stream->decryption);
+    }
+}
 
 bool Decrypt::take(QByteArrayView block)
 {
@@ -192,6 +230,17 @@ RunResult Decrypt::run(std::u16string_view password, Output& output)
     if (std::optional<RunResult> refused = m_input.finish()) {
         return std::move(*refused);
     }
+    if (m_stream) {
+        // The checks in the same order as for a held text: nothing written is seen unless all pass.
+        if (m_stream->decryption.finish(m_input.digits() / 2) != ciphertext::Reason::Message) {
+            return invalidPassword();
+        }
+        const bool written = !m_stream->stopped && m_stream->text.finish();
+        if (const std::optional<std::size_t> unpaired = m_stream->text.unpaired()) {
+            return unpairedRefusal(*unpaired);
+        }
+        return written ? output.finish() : output.failure();
+    }
     const HeldCiphertext& held = m_input.ciphertext();
     bool failed = false;
     if (!m_options.utf16le) {
@@ -201,8 +250,7 @@ RunResult Decrypt::run(std::u16string_view password, Output& output)
         }
         (void)look.finish();
         if (const std::optional<std::size_t> unpaired = look.unpaired()) {
-            return refuse(u"the decrypted text holds an unpaired surrogate (code unit %1), which UTF-8 cannot carry; "
-                          u"use --utf16le for its raw UTF-16LE bytes"_s.arg(*unpaired));
+            return unpairedRefusal(*unpaired);
         }
     }
     TextOut text(m_options, &output);

@@ -28,6 +28,10 @@ public:
     // Opens the file of -o; the refusal when it cannot be used.
     [[nodiscard]] std::optional<RunResult> open();
 
+    // Whether nothing written is seen by anyone until finish gives the file of -o its name: the result
+    // is an unnamed file (outputfile.h) until then. A command may then write before its last check.
+    [[nodiscard]] bool unseenUntilFinish() const noexcept { return m_file && m_file->unnamed(); }
+
     // Writes one piece; false once a piece could not be written in full, which failure() then explains.
     [[nodiscard]] bool write(QByteArrayView bytes);
 

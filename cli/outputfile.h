@@ -58,6 +58,10 @@ public:
     // the name leads to as it is written.
     [[nodiscard]] bool replaces() const noexcept;
 
+    // Whether the result, until commit, is a file without any name (Linux's unnamed temporary file), held
+    // by this process alone, which a failure or an ending leaves nowhere.
+    [[nodiscard]] bool unnamed() const noexcept;
+
     // Writes bytes and gives how many were written: all of them, or fewer with errorString().
     [[nodiscard]] qsizetype write(QByteArrayView bytes);
 

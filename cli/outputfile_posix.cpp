@@ -534,6 +534,11 @@ bool OutputFile::replaces() const noexcept
     return m_platform->replaces;
 }
 
+bool OutputFile::unnamed() const noexcept
+{
+    return m_platform->replaces && m_platform->sideName.empty();
+}
+
 qsizetype OutputFile::write(QByteArrayView bytes)
 {
     Platform& p = *m_platform;

@@ -46,6 +46,11 @@ bool OutputFile::replaces() const noexcept
     return m_platform->saved.has_value();
 }
 
+bool OutputFile::unnamed() const noexcept
+{
+    return false; // QSaveFile writes to a named file beside the one it replaces
+}
+
 qsizetype OutputFile::write(QByteArrayView bytes)
 {
     qsizetype written = 0;

@@ -68,6 +68,17 @@ TEST_F(OutputFile, receivesTheResultInPlaceOfStandardOutput)
     EXPECT_EQ(decrypted.out, "");
     EXPECT_EQ(content("notes.txt"), "Hello");
     EXPECT_EQ(names(), (std::vector<std::string>{"notes.hex", "notes.txt"}));
+
+    // A text long enough to be written in many pieces, as UTF-8 and as UTF-16LE.
+    std::u16string text;
+    for (int i = 0; i < 200000; ++i) {
+        text += i % 7 == 0 ? u"\U0001F600" : i % 5 == 0 ? u"\u00E9" : u"z";
+    }
+    const std::string digits = ciphertextFor(text, u"pw");
+    EXPECT_EQ(runCli({"decrypt", "-o", path("long.txt")}, digits, {passwordVariable("pw")}).exitStatus, 0);
+    EXPECT_TRUE(content("long.txt") == *utf8Of(text));
+    EXPECT_EQ(runCli({"decrypt", "--utf16le", "-o", path("long.txt")}, digits, {passwordVariable("pw")}).exitStatus, 0);
+    EXPECT_TRUE(content("long.txt") == utf16leOf(text));
 }
 
 TEST_F(OutputFile, isLeftAsItWasWhenTheCommandFails)
@@ -80,9 +91,27 @@ TEST_F(OutputFile, isLeftAsItWasWhenTheCommandFails)
         int status;
     };
     const std::string ciphertext = ciphertextFor(u"Hello", u"pw");
+    // Decrypt writes a long text into the unnamed new file as it reads; what is refused only at the end
+    // leaves the file as it was all the same.
+    const std::u16string text(300000, u'a');
+    const std::string longCiphertext = ciphertextFor(text, u"pw");
     const Row rows[] = {
         {"wrong password", {"decrypt", "-o", path("notes.txt")}, ciphertextFor(u"Hello", u"other"), 1},
         {"malformed digits", {"decrypt", "-o", path("notes.txt")}, ciphertext + "x", 2},
+        {"a long text's wrong password", {"decrypt", "-o", path("notes.txt")}, ciphertextFor(text, u"other"), 1},
+        {"a letter after a long text", {"decrypt", "-o", path("notes.txt")}, longCiphertext + "x", 2},
+        {"a long text's last digit lost",
+         {"decrypt", "-o", path("notes.txt")},
+         longCiphertext.substr(0, longCiphertext.size() - 1),
+         2},
+        {"a long text's last block lost",
+         {"decrypt", "-o", path("notes.txt")},
+         longCiphertext.substr(0, longCiphertext.size() - 64),
+         1},
+        {"an unpaired surrogate at a long text's end",
+         {"decrypt", "-o", path("notes.txt")},
+         ciphertextFor(text + u'\xD800', u"pw"),
+         2},
         {"empty input", {"encrypt", "-o", path("notes.txt")}, "", 2},
         {"unknown option", {"encrypt", "-o", path("notes.txt"), "--bogus"}, "Hello", 2},
     };
