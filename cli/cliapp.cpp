@@ -29,11 +29,13 @@ RunResult runCommand(const Options& options, const Environment& environment, Out
 
     Command& command = *options.command;
     command.begin(password, output);
-    const InputRead read = environment.readInput
-                               ? environment.readInput([&command](QByteArrayView block) { return command.take(block); })
-                               : InputRead::Failed;
+    QString reason;
+    const InputRead read =
+        environment.readInput
+            ? environment.readInput([&command](QByteArrayView block) { return command.take(block); }, reason)
+            : InputRead::Failed;
     if (read == InputRead::Failed) {
-        return refuse(u"cannot read standard input"_s);
+        return refuse(u"cannot read standard input"_s + (reason.isEmpty() ? QString() : u": "_s + reason));
     }
     if (read == InputRead::Stopped) {
         return refuse(command.refusal());

@@ -34,10 +34,11 @@ using InputAcceptor = std::function<bool(QByteArrayView block)>;
 struct Environment
 {
     // Reads standard input to its end, handing each block of at most InputBlock bytes to accept as it is
-    // read, or until accept refuses one (the rest is then unread). Holds none of it afterwards: the
-    // memory a block was read into is wiped, on every road out. Called at most once, after the command
-    // line and the password have been accepted.
-    std::function<InputRead(const InputAcceptor& accept)> readInput;
+    // read, or until accept refuses one (the rest is then unread); Failed with the system's reason in
+    // reason when it could not be read. Holds none of it afterwards: the memory a block was read into is
+    // wiped, on every road out. Called at most once, after the command line and the password have been
+    // accepted.
+    std::function<InputRead(const InputAcceptor& accept, QString& reason)> readInput;
     // Writes bytes to standard output and returns how many were written: all of them, or fewer with the
     // system's reason in reason. Called with the result in pieces, in order, and not again after a
     // piece was not written in full.

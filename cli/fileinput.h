@@ -35,6 +35,16 @@ public:
 
     [[nodiscard]] bool isOpen() const noexcept { return m_handle != Closed; }
 
+    // What the open file is, which can be told without reading from it: the file standard input reads
+    // (the same device and inode, whatever the name), a terminal, or another file.
+    enum class Kind
+    {
+        Other,
+        StandardInput,
+        Terminal,
+    };
+    [[nodiscard]] Kind kind() const noexcept;
+
     // Reads up to size bytes into data: the count, 0 at the end, -1 on an error (errorString() says it).
     // A read interrupted by a signal is made again.
     [[nodiscard]] std::int64_t read(char* data, std::int64_t size) noexcept;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zentrax::cli {
@@ -30,6 +31,18 @@ std::int64_t FileInput::read(char* data, std::int64_t size) noexcept
             return got;
         }
     }
+}
+
+FileInput::Kind FileInput::kind() const noexcept
+{
+    const int fd = static_cast<int>(m_handle);
+    struct stat file = {};
+    struct stat input = {};
+    if (fstat(fd, &file) == 0 && fstat(STDIN_FILENO, &input) == 0 && file.st_dev == input.st_dev &&
+        file.st_ino == input.st_ino) {
+        return Kind::StandardInput;
+    }
+    return isatty(fd) != 0 ? Kind::Terminal : Kind::Other;
 }
 
 QString FileInput::errorString() const

@@ -38,6 +38,24 @@ std::int64_t FileInput::read(char* data, std::int64_t size) noexcept
     return got;
 }
 
+FileInput::Kind FileInput::kind() const noexcept
+{
+    const auto handle = reinterpret_cast<HANDLE>(m_handle);
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        return Kind::Terminal;
+    }
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION file = {};
+    BY_HANDLE_FILE_INFORMATION held = {};
+    if (input != nullptr && input != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &file) &&
+        GetFileInformationByHandle(input, &held) && file.dwVolumeSerialNumber == held.dwVolumeSerialNumber &&
+        file.nFileIndexHigh == held.nFileIndexHigh && file.nFileIndexLow == held.nFileIndexLow) {
+        return Kind::StandardInput;
+    }
+    return Kind::Other;
+}
+
 QString FileInput::errorString() const
 {
     wchar_t* text = nullptr;

@@ -9,17 +9,21 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
 namespace {
 
-// Reads the stream a block of at most InputBlock bytes at a time and hands each to accept as it comes in.
-zentrax::cli::InputRead readInput(std::FILE* stream, const zentrax::cli::InputAcceptor& accept)
+// Reads the stream a block of at most InputBlock bytes at a time and hands each to accept as it comes in;
+// on a failure, the system's reason in reason.
+zentrax::cli::InputRead readInput(std::FILE* stream, const zentrax::cli::InputAcceptor& accept, QString& reason)
 {
     // Input is read into this one block only, and the commands keep what they need of it.
     std::vector<char> block(zentrax::cli::InputBlock);
@@ -33,7 +37,11 @@ zentrax::cli::InputRead readInput(std::FILE* stream, const zentrax::cli::InputAc
             return zentrax::cli::InputRead::Stopped;
         }
     }
-    return std::ferror(stream) == 0 ? zentrax::cli::InputRead::Whole : zentrax::cli::InputRead::Failed;
+    if (std::ferror(stream) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno)); // fread's own failure, as read() set it
+        return zentrax::cli::InputRead::Failed;
+    }
+    return zentrax::cli::InputRead::Whole;
 }
 
 // The program itself; may throw std::bad_alloc.
@@ -43,7 +51,9 @@ int runProgram(int argc, char** argv)
     std::setlocale(LC_ALL, "");
 
     zentrax::cli::Environment environment;
-    environment.readInput = [](const zentrax::cli::InputAcceptor& accept) { return readInput(stdin, accept); };
+    environment.readInput = [](const zentrax::cli::InputAcceptor& accept, QString& reason) {
+        return readInput(stdin, accept, reason);
+    };
     environment.writeOutput = zentrax::cli::writeStandardOutput;
     // A secret: wiped on every road out, an exception's too.
     environment.passwordVariable = zentrax::cli::takePasswordVariable();

@@ -126,6 +126,17 @@ ObtainedPassword passwordFromFile(const NamedFile& file)
     if (!input.isOpen()) {
         return refused(u"cannot open the password file '%1': %2"_s.arg(name, input.errorString()));
     }
+    // Told before a byte is read: a read would take the text's first bytes, or show the password typed.
+    switch (input.kind()) {
+    case FileInput::Kind::StandardInput:
+        return refused(u"the password file '%1' is standard input, which holds the text; give the password in a "
+                       u"file of its own, in ZENTRAX_PASSWORD or at the prompt"_s.arg(name));
+    case FileInput::Kind::Terminal:
+        return refused(u"the password file '%1' is a terminal, which shows the password as it is typed; without "
+                       u"--password-file the prompt reads the terminal with echo off"_s.arg(name));
+    case FileInput::Kind::Other:
+        break;
+    }
     const FirstLine read = readFirstLine(input);
     if (read.readError) {
         return refused(u"cannot read the password file '%1': %2"_s.arg(name, input.errorString()));

@@ -47,7 +47,7 @@ struct FakeSurroundings
             }
             return SecretBytes(QByteArray(*terminal));
         };
-        e.readInput = [this](const InputAcceptor& accept) {
+        e.readInput = [this](const InputAcceptor& accept, QString&) {
             ++inputReads;
             return accept(input) ? InputRead::Whole : InputRead::Stopped;
         };
@@ -147,11 +147,14 @@ TEST(StandardInput, thatCannotBeReadIsRefused)
 {
     FakeSurroundings surroundings{QByteArray("secret"), std::nullopt};
     Environment environment = surroundings.environment();
-    environment.readInput = [](const InputAcceptor&) { return InputRead::Failed; };
+    environment.readInput = [](const InputAcceptor&, QString& reason) {
+        reason = QStringLiteral("Is a directory");
+        return InputRead::Failed;
+    };
     const RunResult result = run({"zentrax-cli", "encrypt"}, environment);
     EXPECT_EQ(result.exitStatus, Refused);
     EXPECT_TRUE(surroundings.output.isEmpty());
-    EXPECT_TRUE(result.err.contains(QStringLiteral("standard input"))) << result.err.toStdString();
+    EXPECT_EQ(result.err, QStringLiteral("zentrax-cli: cannot read standard input: Is a directory\n"));
 }
 
 // A run on standard input that arrives block by block, as the program reads it.
@@ -170,7 +173,7 @@ BlockRun runOnBlocks(std::vector<std::string> arguments, const QByteArray& passw
     FakeSurroundings surroundings{password, std::nullopt};
     Environment environment = surroundings.environment();
     BlockRun r;
-    environment.readInput = [&](const InputAcceptor& accept) {
+    environment.readInput = [&](const InputAcceptor& accept, QString&) {
         for (r.fed = 1; r.fed <= count; ++r.fed) {
             if (!accept(block(r.fed))) {
                 return InputRead::Stopped;

@@ -25,7 +25,7 @@ Answer runWith(std::vector<std::string> arguments)
     arguments.insert(arguments.begin(), "zentrax-cli");
     Environment environment;
     environment.passwordVariable.emplace(QByteArray("pw"));
-    environment.readInput = [](const InputAcceptor& accept) {
+    environment.readInput = [](const InputAcceptor& accept, QString&) {
         return accept("Hello") ? InputRead::Whole : InputRead::Stopped;
     };
     std::string out;
