@@ -4,6 +4,8 @@
 // compiled only where CMake's WIN32 is set.
 #include "cli/process.h"
 
+#include "cli/widesecrets.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -47,13 +49,12 @@ qsizetype writeStandardOutput(QByteArrayView bytes, QString& reason)
 
 std::optional<SecretBytes> takePasswordVariable()
 {
-    constexpr const char* Name = "ZENTRAX_PASSWORD";
-    if (!qEnvironmentVariableIsSet(Name)) {
+    const std::optional<Secret<std::wstring>> value = takeSecretVariable(L"ZENTRAX_PASSWORD");
+    if (!value) {
         return std::nullopt;
     }
-    SecretBytes value(qEnvironmentVariable(Name).toUtf8());
-    qunsetenv(Name); // whether the runtime overwrites the old characters as it removes them is its affair
-    return value;
+    const Secret<std::string> utf8 = utf8Secret({value->view().data(), value->size()});
+    return SecretBytes(QByteArray(utf8.view().data(), static_cast<qsizetype>(utf8.size())));
 }
 
 namespace {

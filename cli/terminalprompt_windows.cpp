@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The terminal prompt on Windows: a line read quietly on the console (consoleprompt.h), in UTF-8.
-// Compiled only where CMake's WIN32 is set.
+// The terminal prompt on Windows: a line read quietly on the console (consoleprompt.h), in UTF-8
+// (widesecrets.h). Compiled only where CMake's WIN32 is set.
 #include "cli/terminalprompt.h"
 
 #include "cli/consoleprompt.h"
+#include "cli/widesecrets.h"
 
 #include <string>
-
-#include <windows.h>
 
 namespace zentrax::cli {
 
@@ -17,12 +16,8 @@ std::optional<SecretBytes> askPasswordOnTerminal()
     if (!readConsoleLineQuietly(L"Password: ", line)) {
         return std::nullopt;
     }
-    // An unpaired surrogate becomes U+FFFD, as in the text the console would show.
-    const auto units = static_cast<int>(line.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, line.view().data(), units, nullptr, 0, nullptr, nullptr);
-    QByteArray bytes(size, Qt::Uninitialized);
-    WideCharToMultiByte(CP_UTF8, 0, line.view().data(), units, bytes.data(), size, nullptr, nullptr);
-    return SecretBytes(std::move(bytes));
+    const Secret<std::string> utf8 = utf8Secret({line.view().data(), line.size()});
+    return SecretBytes(QByteArray(utf8.view().data(), static_cast<qsizetype>(utf8.size())));
 }
 
 } // namespace zentrax::cli

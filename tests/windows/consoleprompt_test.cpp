@@ -6,29 +6,25 @@
 // (the build runs it on one through onterminal.sh); without one the tests skip, saying so.
 #include "cipher/wipe.h"
 #include "cli/consoleprompt.h"
+#include "tests/windows/children.h"
+#include "tests/windows/selfchild.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include <windows.h>
 
 namespace zentrax {
-namespace {
 
-// The child's part: the prompt, and the line it read in UTF-16LE on standard output; exit status 3 when
-// it read none.
-constexpr char ChildArgument[] = "--prompt-child";
-constexpr DWORD NoLine = 3;
-
-int runChild()
+int testing::runPromptChild()
 {
     Secret<std::wstring> line;
     if (!cli::readConsoleLineQuietly(L"Password: ", line)) {
-        return static_cast<int>(NoLine);
+        return 3;
     }
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.view().data(), static_cast<DWORD>(2 * line.size()), &written,
@@ -36,32 +32,10 @@ int runChild()
     return 0;
 }
 
-// A handle closed when the scope ends.
-class Handle
-{
-public:
-    Handle() = default;
-    ~Handle() { close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
+namespace {
 
-    [[nodiscard]] HANDLE get() const { return m_handle; }
-    HANDLE* put()
-    {
-        close();
-        return &m_handle;
-    }
-    void close()
-    {
-        if (m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_handle);
-        }
-        m_handle = nullptr;
-    }
-
-private:
-    HANDLE m_handle = nullptr;
-};
+using testing::Handle;
+using testing::SelfChild;
 
 // The console's mode before each run: a shell's, echo on.
 constexpr DWORD ShellMode = ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT;
@@ -86,44 +60,10 @@ protected:
         ASSERT_TRUE(FlushConsoleInputBuffer(m_in.get()));
     }
 
-    void TearDown() override
-    {
-        if (m_reader.joinable()) {
-            m_reader.join();
-        }
-        SetConsoleCtrlHandler(keepRunning, FALSE);
-    }
+    void TearDown() override { SetConsoleCtrlHandler(keepRunning, FALSE); }
 
-    // Starts this program as the prompt's child on the same console, its output on a pipe.
-    void start()
-    {
-        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        Handle childOut;
-        ASSERT_TRUE(CreatePipe(m_fromChild.put(), childOut.put(), &inherit, 0));
-        SetHandleInformation(m_fromChild.get(), HANDLE_FLAG_INHERIT, 0);
-        wchar_t self[MAX_PATH];
-        ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-        std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --prompt-child";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = childOut.get();
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        PROCESS_INFORMATION process{};
-        ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                   &process))
-            << "error " << GetLastError();
-        *m_process.put() = process.hProcess;
-        CloseHandle(process.hThread);
-        m_reader = std::thread([this] {
-            char buffer[4096];
-            DWORD got = 0;
-            while (ReadFile(m_fromChild.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
-                m_output.append(buffer, got);
-            }
-        });
-    }
+    // Starts the prompt's child on the console this test shares with it.
+    void start() { m_child = std::make_unique<SelfChild>(L"--prompt-child"); }
 
     // Whether the console's echo went off within ten seconds: the prompt is waiting.
     [[nodiscard]] bool echoGoesOff() const
@@ -132,7 +72,7 @@ protected:
             if (!echoes()) {
                 return true;
             }
-            if (WaitForSingleObject(m_process.get(), 20) == WAIT_OBJECT_0) {
+            if (WaitForSingleObject(m_child->process(), 20) == WAIT_OBJECT_0) {
                 return false;
             }
         }
@@ -166,26 +106,18 @@ protected:
     // Waits for the child's end; gives the line it read, as UTF-16.
     std::wstring finish()
     {
-        EXPECT_EQ(WaitForSingleObject(m_process.get(), 10000), WAIT_OBJECT_0) << "the prompt did not end";
-        m_reader.join();
-        std::wstring line(m_output.size() / 2, L'\0');
-        std::memcpy(line.data(), m_output.data(), 2 * line.size());
+        EXPECT_TRUE(m_child->waitForEnd()) << "the prompt did not end";
+        const std::string bytes = m_child->read(SIZE_MAX);
+        std::wstring line(bytes.size() / 2, L'\0');
+        std::memcpy(line.data(), bytes.data(), 2 * line.size());
         return line;
     }
 
-    [[nodiscard]] DWORD exitCode() const
-    {
-        DWORD code = 0;
-        GetExitCodeProcess(m_process.get(), &code);
-        return code;
-    }
+    [[nodiscard]] DWORD exitCode() const { return m_child->exitCode(); }
 
 private:
     Handle m_in;
-    Handle m_fromChild;
-    Handle m_process;
-    std::thread m_reader;
-    std::string m_output;
+    std::unique_ptr<SelfChild> m_child;
 };
 
 TEST_F(ConsolePrompt, readsTheLineWithEchoOffAndGivesEchoBack)
@@ -225,12 +157,3 @@ TEST_F(ConsolePrompt, givesEchoBackWhenCtrlCEndsIt)
 
 } // namespace
 } // namespace zentrax
-
-int main(int argc, char** argv)
-{
-    if (argc == 2 && std::strcmp(argv[1], zentrax::ChildArgument) == 0) {
-        return zentrax::runChild();
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
