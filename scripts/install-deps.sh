@@ -3,12 +3,17 @@
 # Installs the Debian or Ubuntu packages a task needs, skipping those already there. Uses sudo when not
 # run as root.
 #   install-deps.sh window    what building and starting the window needs, and nothing more
-#   install-deps.sh [all]     that and everything the tests, the benchmarks and the browser edition need
+#   install-deps.sh [all]     that and everything the tests, the benchmarks and the browser edition need,
+#                             and puppeteer-core, as web/tests/firefox's lock file pins it, installed by
+#                             npm ci into the test command's browser-edition build (build-test-web/node-firefox,
+#                             or the folder ZENTRAX_PUPPETEER names)
 # Optional packages are installed when the distribution has them and skipped otherwise: the fuzzing
-# compiler, the Windows cross compiler and wine, Debian's Chromium and its driver (Ubuntu ships Chromium
-# as a snap, which a container cannot run), and dbus-daemon (Ubuntu before 23.04 has it in the dbus
-# package). The tests that need them skip, saying why, where they are missing.
+# compiler, the Windows cross compiler and wine, Debian's Chromium, Firefox ESR and WebKitGTK with their
+# drivers (Ubuntu ships Chromium and Firefox as snaps, which a container cannot run), and dbus-daemon
+# (Ubuntu before 23.04 has it in the dbus package). The tests that need them skip, saying why, where they
+# are missing.
 set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 task="${1:-all}"
 
@@ -28,8 +33,14 @@ tests=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev desktop-file-utils 
        xvfb openbox xdotool x11-utils xclip at-spi2-core python3-pyatspi
        emscripten python3-selenium
        faketime locales diffoscope-minimal acl attr)
-# The Windows edition's cross compiler (the POSIX thread model) and wine, which runs its tests here.
-optional=(clang libclang-rt-dev chromium chromium-driver dbus-daemon g++-mingw-w64-x86-64-posix wine64 wine)
+# npm installs puppeteer-core, which drives Firefox over WebDriver BiDi. A node and npm of another origin
+# may be on the path already, and Debian's npm package conflicts with them: Debian's come only where npm is
+# missing.
+command -v npm >/dev/null || tests+=(nodejs npm)
+# The browsers the page is tested in, with their drivers (webkit2gtk-driver brings MiniBrowser too), the
+# Windows edition's cross compiler (the POSIX thread model) and wine, which runs its tests here.
+optional=(clang libclang-rt-dev chromium chromium-driver firefox-esr webkit2gtk-driver dbus-daemon
+          g++-mingw-w64-x86-64-posix wine64 wine)
 
 case "$task" in
     window) required=("${window[@]}"); optional=() ;;
@@ -50,17 +61,29 @@ as_root() {
 
 need=$(missing "${required[@]}")
 want=$(missing "${optional[@]}")
-[ -z "$need$want" ] && exit 0
-
-export DEBIAN_FRONTEND=noninteractive
-as_root apt-get update -qq
-if [ -n "$need" ]; then
-    # shellcheck disable=SC2086
-    as_root apt-get install -y -qq --no-install-recommends $need
-fi
-for pkg in $want; do
-    if apt-cache show "$pkg" >/dev/null 2>&1; then
-        as_root apt-get install -y -qq --no-install-recommends "$pkg" ||
-            echo "note: optional package $pkg not installed"
+if [ -n "$need$want" ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    as_root apt-get update -qq
+    if [ -n "$need" ]; then
+        # shellcheck disable=SC2086
+        as_root apt-get install -y -qq --no-install-recommends $need
     fi
-done
+    for pkg in $want; do
+        if apt-cache show "$pkg" >/dev/null 2>&1; then
+            as_root apt-get install -y -qq --no-install-recommends "$pkg" ||
+                echo "note: optional package $pkg not installed"
+        fi
+    done
+fi
+
+# puppeteer-core and its dependencies, exactly as the lock file gives them (npm ci), once for each lock file.
+if [ "$task" = all ]; then
+    lock="$top/web/tests/firefox"
+    into="${ZENTRAX_PUPPETEER:-$top/build-test-web/node-firefox}"
+    if ! cmp -s "$lock/package-lock.json" "$into/package-lock.json" ||
+        [ ! -d "$into/node_modules/puppeteer-core" ]; then
+        mkdir -p "$into"
+        cp "$lock/package.json" "$lock/package-lock.json" "$into/"
+        (cd "$into" && npm ci --ignore-scripts --no-audit --no-fund)
+    fi
+fi

@@ -19,7 +19,7 @@ stages=(
     "install       installs the packages the tests need and are missing (scripts/install-deps.sh all)"
     "build         the normal build with its tests and benchmarks, and its test suite"
     "package       the Debian package checked by lintian, and both programs run from it unpacked"
-    "web           the browser edition: the engine and codec in WebAssembly under node, the page in Chromium"
+    "web           the browser edition: the engine and codec in WebAssembly under node, the page in 3 browsers"
     "windows       the Windows edition cross-built with mingw-w64, its tests run under wine"
     "reproducible  the release artifacts, built twice under different conditions, identical"
     "sanitizers    the test suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -56,7 +56,27 @@ stage_web() {
         return 0
     fi
     [ "$status" -eq 0 ] || return "$status"
-    ctest --test-dir "$build" -j"$jobs" --output-on-failure
+    ctest --test-dir "$build" -j"$jobs" --output-on-failure --output-junit "$build/web-tests.xml"
+    web_engines "$build/web-tests.xml"
+}
+
+# The browser engines the page ran in, from CTest's report. An engine whose package this distribution has
+# is installed by the install stage, so its skipped test is a fault there, not a reason to pass.
+web_engines() {
+    local report="$1" engine pkg ran=() status=0
+    for engine in chromium:chromium firefox:firefox-esr webkit:webkit2gtk-driver; do
+        pkg="${engine#*:}"
+        engine="${engine%%:*}"
+        if grep -q "<testcase name=\"web\.page\.$engine\"[^>]*status=\"run\"" "$report"; then
+            ran+=("$engine")
+        elif apt-cache show "$pkg" >/dev/null 2>&1; then
+            echo "the page's tests in $engine did not run, though this distribution has $pkg" \
+                "(scripts/install-deps.sh)" >&2
+            status=1
+        fi
+    done
+    echo "the page ran in: ${ran[*]:-no browser}"
+    return "$status"
 }
 
 stage_windows() {

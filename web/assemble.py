@@ -9,6 +9,9 @@ C++ owners, webcodec.h and modaes.h. Its policy
 lets it run exactly its own two pieces of code (by their hashes), compile WebAssembly, start a worker
 from a blob: URL, and show data: pictures; no request of any kind leaves it. The output depends on the
 sources alone: the same sources give the same bytes, whatever the folder, the time or the user.
+
+With --test-hook, the page is the test build: the given script runs first, before the page's own, and the
+policy lets it run too. The released page is built without it.
 """
 
 import argparse
@@ -64,8 +67,10 @@ def main():
     parser.add_argument('--assets', type=pathlib.Path, required=True, help="the window's pictures")
     parser.add_argument('--core', type=pathlib.Path, required=True, help='zentrax-core.js')
     parser.add_argument('--out', type=pathlib.Path, required=True)
-    parser.add_argument('--outcomes-out', type=pathlib.Path, required=True,
+    parser.add_argument('--outcomes-out', type=pathlib.Path,
                         help="the outcomes' names as JSON, for the scripts that run the codec script outside the page")
+    parser.add_argument('--test-hook', type=pathlib.Path,
+                        help="a script run before the page's own: builds the page's test build")
     args = parser.parse_args()
 
     read = lambda path: path.read_text(encoding='utf-8')
@@ -75,9 +80,11 @@ def main():
     # The whole worker: the engine and codec, the codec's script, the outcomes' names, the worker's own part.
     worker = '\n'.join([read(args.core), read(args.page / 'codec.js'),
                         f'const ZentraxOutcomes = {json.dumps(outcomes)};', read(args.page / 'worker.js')])
+    hook = read(args.test_hook) if args.test_hook else None
+    scripts = ' '.join(source_hash(text) for text in [hook, script] if text is not None)
     policy = '; '.join([
         "default-src 'none'",
-        f"script-src {source_hash(script)} 'wasm-unsafe-eval'",
+        f"script-src {scripts} 'wasm-unsafe-eval'",
         f"style-src {source_hash(style)}",
         'img-src data:',
         'worker-src blob:',
@@ -89,6 +96,7 @@ def main():
         'POLICY': policy,
         'STYLE': embeddable(style, 'window.css'),
         'SCRIPT': embeddable(script, 'the page script'),
+        'TEST_HOOK': f'<script>{embeddable(hook, "the test hook")}</script>\n' if hook is not None else '',
         'WORKER': embeddable(worker, "the worker's script"),
         'INVALID_PASSWORD_PROMPT': html.escape(invalid_password_prompt(read(TOP / 'codec' / 'modaes.h'))),
         'ICON_16': data_url('image/png', (args.assets / 'zentrax-16.png').read_bytes()),
@@ -107,7 +115,8 @@ def main():
     # One pass over the template, so nothing filled in is read as a field itself.
     page = re.sub(r'@([A-Za-z0-9_]+)@', fill, read(args.page / 'zentrax.html.in'))
     args.out.write_bytes(page.encode('utf-8'))
-    args.outcomes_out.write_text(json.dumps(outcomes) + '\n', encoding='utf-8')
+    if args.outcomes_out:
+        args.outcomes_out.write_text(json.dumps(outcomes) + '\n', encoding='utf-8')
 
 
 if __name__ == '__main__':

@@ -226,8 +226,10 @@
         Timer3.setEnabled(false);
     }
 
-    // Exit. A page cannot close a tab the user opened, so Exit ends what it can: both boxes are
-    // emptied, the banner and the worker stopped, and the page is left blank.
+    // Exit. Both boxes are emptied, the banner and the worker stopped, and the page is left blank. A
+    // browser lets a page close its window only where a script opened it (the page has an opener), or
+    // where the window has shown this page alone (one history entry); elsewhere it refuses, with a
+    // warning in the console, so Exit asks only there.
     function Command1Click() {
         txtPlain.value = '';
         lastWritten = null;
@@ -238,7 +240,9 @@
         }
         presses.stop();
         frmMain.remove();
-        window.close(); // closes the tab only where a script opened it
+        if (window.opener !== null || history.length === 1) {
+            window.close();
+        }
     }
 
     const handlers = new Map([

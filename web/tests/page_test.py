@@ -1,24 +1,39 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The page, zentrax.html, opened from disk in headless Chromium and driven as a user would: the
-driver's key events and mouse clicks, never values set from script. The browser runs with no network
-at all. Exits 77 (skipped) with the reason where Chromium, its driver or Selenium is missing.
+"""The page opened from disk in one browser engine and driven as a user would: the driver's key events and
+mouse clicks, never values set from script. The same checks run in each engine:
+  chromium  Debian's Chromium, headless, through chromedriver and Selenium;
+  firefox   Debian's Firefox ESR, headless, over WebDriver BiDi through puppeteer-core (web/tests/firefox);
+  webkit    WebKitGTK's MiniBrowser under Xvfb, through WebKitWebDriver and Selenium.
+The browser and its driver run in a network namespace of their own with loopback alone. The page driven
+is the test build (--page), whose hook records the page's complaints and lets the test set its clock; the
+released page (--released) is checked to hold no hook. Exits 77 (skipped) with the reason where the
+engine, its driver or what drives it is missing.
 
-  page_test.py --page zentrax.html --assets <assets folder> --vectors <codec-vectors.txt>
+  page_test.py --engine ENGINE --page zentrax-test.html --released zentrax.html --assets <assets folder>
+               --vectors <codec-vectors.txt> [--puppeteer <folder npm ci installed web/tests/firefox into>]
 """
 
 import argparse
+import base64
+import json
 import os
 import pathlib
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
-CHROMIUM = shutil.which('chromium') or '/usr/bin/chromium'
-CHROMEDRIVER = shutil.which('chromedriver') or '/usr/bin/chromedriver'
+CHROMIUM = '/usr/bin/chromium'
+CHROMEDRIVER = '/usr/bin/chromedriver'
+FIREFOX = '/usr/bin/firefox-esr'
+WEBKITDRIVER = '/usr/bin/WebKitWebDriver'
+MINIBROWSER = next(iter(sorted(pathlib.Path('/usr/lib').glob('*/webkit2gtk-4.*/MiniBrowser'))), None)
+XVFB = '/usr/bin/Xvfb'
 
 
 def skip(reason):
@@ -26,18 +41,17 @@ def skip(reason):
     sys.exit(77)
 
 
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.common.keys import Keys
-    from selenium.webdriver.support.ui import WebDriverWait
-except ImportError:
-    skip('Selenium for python3 is not installed (scripts/install-deps.sh installs python3-selenium)')
-for tool, package in ((CHROMIUM, 'chromium'), (CHROMEDRIVER, 'chromium-driver')):
-    if not os.access(tool, os.X_OK):
-        skip(f'{tool} is not installed (scripts/install-deps.sh installs {package})')
+class Keys:
+    """The keys the checks send, as WebDriver codes them."""
+    BACKSPACE = '\ue003'
+    TAB = '\ue004'
+    ENTER = '\ue007'
+    SHIFT = '\ue008'
+    CONTROL = '\ue009'
+    ESCAPE = '\ue00c'
+    SPACE = '\ue00d'
+    END = '\ue010'
+
 
 # Each control's place in the window: left, top, width, height in CSS pixels.
 PLACES = {
@@ -65,43 +79,6 @@ PICTURES = {
     'Command2': ('about', 5, 1),
 }
 TAB_ORDER = ['txtPlain', 'txtPassword', 'chkHide', 'cmdEncrypt', 'cmdDecrypt', 'Command1', 'Command2']
-
-# A clock the test controls, in place of the page's interval timers: time stands still until advance(ms)
-# moves it on, delivering every tick that falls due on the way, in time order.
-FAKE_CLOCK = r"""
-(() => {
-    let now = 0;
-    let next = 1;
-    const timers = new Map();
-    window.setInterval = (callback, interval) => {
-        const id = next++;
-        timers.set(id, { callback, interval, due: now + interval });
-        return id;
-    };
-    window.clearInterval = (id) => { timers.delete(id); };
-    window.testClock = {
-        advance(ms) {
-            const end = now + ms;
-            for (;;) {
-                let first = null;
-                for (const timer of timers.values()) {
-                    if (timer.due <= end && (first === null || timer.due < first.due)) {
-                        first = timer;
-                    }
-                }
-                if (first === null) {
-                    break;
-                }
-                now = first.due;
-                first.due += first.interval;
-                first.callback();
-            }
-            now = end;
-        },
-        running() { return timers.size; },
-    };
-})();
-"""
 
 
 def read_png(data):
@@ -149,8 +126,156 @@ def region(image, left, top, width, height):
     return [row[4 * left:4 * (left + width)] for row in rows[top:top + height]]
 
 
+class Element:
+    """A control of the page, by its id."""
+
+    def __init__(self, browser, name):
+        self.browser = browser
+        self.name = name
+
+    def click(self):
+        self.browser.click(self.name)
+
+    def is_displayed(self):
+        return self.browser.js('const e = document.getElementById(arguments[0]);'
+                               'return e !== null && e.getClientRects().length > 0 && '
+                               "getComputedStyle(e).visibility !== 'hidden';", self.name)
+
+    def get_attribute(self, attribute):
+        return self.browser.js('return document.getElementById(arguments[0]).getAttribute(arguments[1]);',
+                               self.name, attribute)
+
+    @property
+    def text(self):
+        return self.browser.js('return document.getElementById(arguments[0]).innerText.trim();', self.name)
+
+
 class Browser:
-    """One headless Chromium with its own fresh profile, no network, and the test's clock."""
+    """One browser with a fresh profile of its own. What every engine's driver gives the checks."""
+    engine = None
+    # Whether a driver's Enter and Space press the focused button as the user's keys do.
+    keys_press_buttons = True
+    scales = (1, 2)
+
+    def element(self, name):
+        return Element(self, name)
+
+    def value(self, name):
+        return self.js('return document.getElementById(arguments[0]).value;', name)
+
+    def active(self):
+        return self.js('return document.activeElement ? document.activeElement.id : null;')
+
+    def texts(self, selector):
+        return self.js('return Array.from(document.querySelectorAll(arguments[0]), (e) => e.innerText.trim());',
+                       selector)
+
+    def press_focused_button(self, key):
+        """Presses the focused button with key (Enter or Space)."""
+        if self.keys_press_buttons:
+            self.keys(key)
+        else:
+            self.js('document.activeElement.click();')
+
+    def opener(self, url):
+        """Puts a button into the page that opens url in a window of the page's making: a click, as a
+        browser blocks a window a script opens unasked."""
+        self.js("const button = document.createElement('button'); button.id = 'testOpener';"
+                "button.style = 'position: fixed; left: 0; top: 0; width: 20px; height: 20px';"
+                "button.addEventListener('click', () => window.open(arguments[0]));"
+                'document.body.append(button);', url)
+
+    def page_complaints(self):
+        """What the test build's hook recorded since the page opened."""
+        return self.js("return typeof testComplaints === 'function' ? testComplaints() : ['no test hook'];")
+
+    def complaints(self):
+        return self.page_complaints() + self.console_complaints()
+
+    def console_complaints(self):
+        return []
+
+    def wait(self, condition, what, timeout=60):
+        end = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > end:
+                raise AssertionError(f'timed out: {what}')
+            time.sleep(0.05)
+
+    def screenshot(self):
+        return read_png(self.screenshot_png())
+
+    def rect(self, name):
+        return self.js('const r = document.getElementById(arguments[0]).getBoundingClientRect();'
+                       'return [r.left, r.top, r.width, r.height];', name)
+
+
+class SeleniumBrowser(Browser):
+    def __init__(self, driver, scale):
+        self.driver = driver
+        self.scale = scale
+        self.driver.set_script_timeout(120)
+        self.main = self.driver.current_window_handle
+
+    def close(self):
+        self.driver.quit()
+
+    def version(self):
+        caps = self.driver.capabilities
+        return f"{caps.get('browserName')} {caps.get('browserVersion')}"
+
+    def open(self, url):
+        self.driver.get(url)
+
+    def js(self, script, *arguments):
+        return self.driver.execute_script(script, *arguments)
+
+    def js_async(self, script, *arguments):
+        return self.driver.execute_async_script(script, *arguments)
+
+    def settle(self):
+        pass
+
+    def click(self, name):
+        self.driver.find_element(By.ID, name).click()
+        self.settle()
+
+    def clicks(self, names):
+        chain = ActionChains(self.driver, duration=0)
+        for name in names:
+            chain.click(self.driver.find_element(By.ID, name))
+        chain.perform()
+
+    def keys(self, *keys):
+        ActionChains(self.driver).send_keys(*keys).perform()
+        self.settle()
+
+    def chord(self, modifier, key):
+        ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+        self.settle()
+
+    def screenshot_png(self):
+        return self.driver.get_screenshot_as_png()
+
+    def set_size(self, width, height):
+        self.driver.set_window_size(width, height)
+
+    def popup(self, url):
+        self.opener(url)
+        self.click('testOpener')
+        self.wait(lambda: len(self.driver.window_handles) == 2, 'the page opens a window')
+        self.driver.switch_to.window(next(h for h in self.driver.window_handles if h != self.main))
+        self.wait(lambda: self.js('return document.readyState;') == 'complete', 'the window loads the page')
+
+    def closed(self):
+        return len(self.driver.window_handles) == 1
+
+    def back(self):
+        self.driver.switch_to.window(self.main)
+
+
+class Chromium(SeleniumBrowser):
+    engine = 'chromium'
 
     def __init__(self, scale):
         self.profile = tempfile.TemporaryDirectory(prefix='zentrax-page-test-')
@@ -160,54 +285,180 @@ class Browser:
                          '--disable-component-update', '--disable-sync', f'--user-data-dir={self.profile.name}',
                          '--window-size=800,500', f'--force-device-scale-factor={scale}',
                          '--force-color-profile=srgb', '--host-resolver-rules=MAP * ~NOTFOUND',
-                         '--proxy-server=127.0.0.1:9', '--disable-extensions']:
+                         '--disable-extensions', '--disable-popup-blocking']:
             options.add_argument(argument)
         if os.geteuid() == 0:
             options.add_argument('--no-sandbox')  # Chromium refuses to start its sandbox as root
-        # The console of the page and of its worker, where a request the page's policy refuses shows.
+        # The console of the page and of its worker, where the browser's own warnings show too.
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': FAKE_CLOCK})
-        self.scale = scale
+        super().__init__(webdriver.Chrome(service=ChromeService(CHROMEDRIVER), options=options), scale)
 
     def close(self):
-        self.driver.quit()
+        super().close()
         self.profile.cleanup()
 
     def open(self, url):
-        self.driver.get(url)
+        self.console_complaints()  # what earlier pages said is theirs
+        super().open(url)
 
-    def element(self, name):
-        return self.driver.find_element(By.ID, name)
+    def console_complaints(self):
+        return [entry['message'] for entry in self.driver.get_log('browser') if entry['level'] in ('SEVERE', 'WARNING')]
+
+    def type_long(self, name, text):
+        self.click(name)
+        self.driver.execute_cdp_cmd('Input.insertText', {'text': text})
+
+
+class WebKit(SeleniumBrowser):
+    """MiniBrowser in automation mode on the display of an Xvfb of its own. WebKitGTK draws at twice the
+    pixels where GDK_SCALE=2."""
+    engine = 'webkit'
+
+    def __init__(self, scale):
+        self.display = Display()
+        os.environ['DISPLAY'] = self.display.name
+        os.environ['GDK_SCALE'] = str(scale)
+        options = WebKitGTKOptions()
+        options.binary_location = str(MINIBROWSER)
+        options.add_argument('--automation')
+        try:
+            driver = webdriver.WebKitGTK(executable_path=WEBKITDRIVER, options=options)
+        except Exception:
+            self.display.close()
+            raise
+        super().__init__(driver, scale)
+        self.driver.set_window_size(800, 500)
+
+    def close(self):
+        try:
+            super().close()
+        finally:
+            self.display.close()
+
+    # Right after an action, WebKitWebDriver may still answer from the frame before it: two animation
+    # frames later the page shows what the action did.
+    def settle(self):
+        try:
+            self.js_async('const done = arguments[0];'
+                          'requestAnimationFrame(() => requestAnimationFrame(() => done()));')
+        except NoSuchWindowException:
+            pass  # the action closed the window (Exit)
+
+    def type_long(self, name, text):
+        # Typing a million keys would take the driver minutes; the text is put into the box as a paste would.
+        self.click(name)
+        self.js("const box = document.getElementById(arguments[0]); box.value = arguments[1];"
+                "box.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));", name, text)
+
+
+class Display:
+    """An Xvfb server of its own."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen([XVFB, '-displayfd', str(write), '-nolisten', 'tcp', '-screen', '0',
+                                        '1280x800x24'], pass_fds=[write], stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as answer:
+            number = answer.readline().strip()
+        if not number:
+            self.server.kill()
+            raise RuntimeError('Xvfb did not start')
+        self.name = f':{number}'
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+
+
+class Firefox(Browser):
+    """Firefox ESR driven by web/tests/firefox/bridge.js."""
+    engine = 'firefox'
+    # Firefox's driver keys never press a <button>, in this page or any other, where the user's Enter and
+    # Space do (seen with real key events under Xvfb); the checks press its buttons by a click instead.
+    keys_press_buttons = False
+
+    def __init__(self, scale, puppeteer):
+        self.scale = scale
+        self.bridge = subprocess.Popen(['node', str(pathlib.Path(__file__).parent / 'firefox' / 'bridge.js'),
+                                        str(puppeteer)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            self.browser_version = self.call('start', deviceScaleFactor=scale)
+        except Exception:
+            self.bridge.kill()
+            raise
+
+    def call(self, op, **arguments):
+        self.bridge.stdin.write(json.dumps({'op': op, **arguments}) + '\n')
+        self.bridge.stdin.flush()
+        line = self.bridge.stdout.readline()
+        if not line:
+            raise RuntimeError(f'the Firefox driver ended during {op}')
+        answer = json.loads(line)
+        if 'error' in answer:
+            raise RuntimeError(f'{op}: {answer["error"]}')
+        return answer['value']
+
+    def close(self):
+        try:
+            self.call('quit')
+        finally:
+            self.bridge.stdin.close()
+            self.bridge.wait()
+
+    def version(self):
+        return self.browser_version
+
+    def open(self, url):
+        self.call('open', url=url)
 
     def js(self, script, *arguments):
-        return self.driver.execute_script(script, *arguments)
+        return self.call('js', script=script, args=list(arguments))
 
-    def value(self, name):
-        return self.js('return document.getElementById(arguments[0]).value;', name)
+    def js_async(self, script, *arguments):
+        return self.call('jsAsync', script=script, args=list(arguments))
 
-    def active(self):
-        return self.js('return document.activeElement ? document.activeElement.id : null;')
+    def click(self, name):
+        self.call('click', id=name)
+
+    def clicks(self, names):
+        self.call('clicks', ids=names)
 
     def keys(self, *keys):
-        ActionChains(self.driver).send_keys(*keys).perform()
+        self.call('keys', keys=list(keys))
 
     def chord(self, modifier, key):
-        ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+        self.call('chord', modifier=modifier, key=key)
 
-    def wait(self, condition, what, timeout=60):
-        WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(lambda _: condition(), what)
+    def console_complaints(self):
+        return self.call('complaints')
 
-    def screenshot(self):
-        return read_png(self.driver.get_screenshot_as_png())
+    def screenshot_png(self):
+        return base64.b64decode(self.call('screenshot'))
 
-    def rect(self, name):
-        return self.js('const r = document.getElementById(arguments[0]).getBoundingClientRect();'
-                       'return [r.left, r.top, r.width, r.height];', name)
+    def set_size(self, width, height):
+        self.call('size', width=width, height=height)
+
+    def popup(self, url):
+        self.opener(url)
+        self.call('popup', id='testOpener')
+
+    def closed(self):
+        return self.call('closed')
+
+    def back(self):
+        self.call('back')
+
+    def type_long(self, name, text):
+        self.click(name)  # as WebKit's: a paste of the text rather than a million keys
+        self.js("const box = document.getElementById(arguments[0]); box.value = arguments[1];"
+                "box.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));", name, text)
 
 
-# The command line's --page, --assets and --vectors, read by main() before the tests run.
+# The command line's arguments, and what starts the engine's browser at a pixel ratio, set by main() before
+# the tests run.
 ARGUMENTS = None
+START = None
 
 
 class PageTest(unittest.TestCase):
@@ -218,20 +469,37 @@ class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.page = ARGUMENTS.page.resolve().as_uri()
+        cls.released = ARGUMENTS.released.resolve().as_uri()
+        cls.released_path = ARGUMENTS.released
         cls.assets = ARGUMENTS.assets.resolve()
         cls.vectors = []
         for line in ARGUMENTS.vectors.read_text(encoding='latin-1').splitlines():
             if line.strip() and not line.startswith('#'):
                 text, password, ciphertext, note = line.split('\t')
                 cls.vectors.append((cls.text(text), cls.text(password), ciphertext, note))
-        cls.browser = Browser(cls.SCALE)
+        began = time.monotonic()
+        cls.browser = START(cls.SCALE)
+        cls.started = time.monotonic()
+        cls.browser.open(cls.page)
+        core = cls.browser.js('return document.documentElement.dataset.core;')
+        print(f'{cls.browser.engine}: {cls.browser.version()} at pixel ratio {cls.SCALE}, started in '
+              f'{cls.started - began:.1f} s; the page runs the WebAssembly core {core}', file=sys.stderr)
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.close()
+        took = time.monotonic() - cls.started
+        print(f'{cls.browser.engine}: the checks at pixel ratio {cls.SCALE} took {took:.1f} s', file=sys.stderr)
 
     def setUp(self):
+        self.browser.open('about:blank')  # from another page first, in the same tab, as a user reaches it
         self.fresh()
+
+    def tearDown(self):
+        # No check may leave a complaint: an error, a warning or a refusal by the page's policy.
+        complaints = self.browser.complaints()
+        if self._testMethodName != 'test_the_complaint_check_catches_a_planted_complaint':
+            self.assertEqual(complaints, [], 'the page complained')
 
     @staticmethod
     def text(image):
@@ -242,7 +510,6 @@ class PageTest(unittest.TestCase):
 
     def fresh(self):
         """The page as it starts, in the current browser."""
-        self.browser.driver.get_log('browser')  # what earlier pages said is theirs
         self.browser.open(self.page)
         self.browser.wait(lambda: self.browser.active() == 'txtPlain', 'the text box has the focus at start')
 
@@ -257,6 +524,7 @@ class PageTest(unittest.TestCase):
         self.browser.element(name).click()
         self.browser.keys(*keys)
 
+    # The checks, each on a fresh page.
 
     def test_starts_as_the_window_does(self):
         b = self.browser
@@ -298,21 +566,19 @@ class PageTest(unittest.TestCase):
 
     def test_a_browser_without_simd128_is_told_it_needs_a_newer_one(self):
         b = self.browser
-        # The check fails as it does in a browser without the instructions: validate refuses the probe.
-        forced = b.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
-                                          {'source': 'WebAssembly.validate = () => false;'})
-        try:
-            self.fresh()
-            assert b.js('return document.documentElement.dataset.core;') == 'none'
-            message = b.element('needsNewerBrowser')
-            assert message.is_displayed()
-            assert 'needs a browser from the last five years' in message.text, message.text
-            self.type_into('txtPlain', 'x')
-            self.type_into('txtPassword', 'y')
-            b.element('cmdEncrypt').click()
-            assert b.value('txtPlain') == 'x' and not b.js("return document.body.classList.contains('busy');")
-        finally:
-            b.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', forced)
+        # The check fails as it does in a browser without the instructions: the test build's hook makes
+        # validate refuse the probe.
+        b.open('about:blank')  # else only the fragment changes, and the page is not loaded again
+        b.open(self.page + '#without-simd128')
+        b.wait(lambda: b.active() == 'txtPlain', 'the text box has the focus at start')
+        assert b.js('return document.documentElement.dataset.core;') == 'none'
+        message = b.element('needsNewerBrowser')
+        assert message.is_displayed()
+        assert 'needs a browser from the last five years' in message.text, message.text
+        self.type_into('txtPlain', 'x')
+        self.type_into('txtPassword', 'y')
+        b.element('cmdEncrypt').click()
+        assert b.value('txtPlain') == 'x' and not b.js("return document.body.classList.contains('busy');")
 
     def test_asks_for_nothing_outside_the_file(self):
         b = self.browser
@@ -320,10 +586,7 @@ class PageTest(unittest.TestCase):
         self.type_into('txtPassword', 'y')
         self.press('cmdEncrypt')
         assert len(b.value('txtPlain')) == 64
-        # A request the policy refuses (the worker's too) leaves no timeline entry, but an error in the console.
-        complaints = [entry['message'] for entry in b.driver.get_log('browser')
-                      if entry['level'] in ('SEVERE', 'WARNING')]
-        assert not complaints, complaints
+        # A request the policy refuses leaves no timeline entry but a complaint, which every check looks for.
         assert b.js("return performance.getEntriesByType('resource').length;") == 0
         assert b.js('return document.cookie;') == ''
         assert b.js('return localStorage.length + sessionStorage.length;') == 0
@@ -344,6 +607,7 @@ class PageTest(unittest.TestCase):
         b = self.browser
         self.press('Command2')
         b.js('testClock.advance(500);')
+        assert b.js('return window.devicePixelRatio;') == b.scale
         b.element('txtPlain').click()  # no button has the focus frame
         page = b.screenshot()
         places = {name: b.rect(name) for name in PICTURES}
@@ -360,6 +624,8 @@ class PageTest(unittest.TestCase):
                                 f'width:{width}px;height:{height}px">')
                 tops[name] = top
                 top += height + 4
+        complaints = b.complaints()
+        assert not complaints, f'the page complained: {complaints}'
         try:
             b.open(pathlib.Path(reference.name).as_uri())
             b.wait(lambda: b.js('return Array.from(document.images).every(i => i.complete && i.naturalWidth);'),
@@ -367,6 +633,7 @@ class PageTest(unittest.TestCase):
             drawn = b.screenshot()
         finally:
             os.unlink(reference.name)
+            b.open(self.page)  # the complaints check reads the test build's hook
         s = b.scale
         for name, (picture, dx, dy) in PICTURES.items():
             x, y, width, height = (round(v * s) for v in places[name])
@@ -391,7 +658,7 @@ class PageTest(unittest.TestCase):
         units = [0x61, 0x0, 0x62, 0xD800, 0x9, 0xD, 0x63, 0xA, 0xD, 0xA, 0x2028, 0x2029, 0x2190, 0x64]
         shown = [0x61, 0x0, 0x62, 0xD800, 0x9, 0x2190, 0x63, 0x2193, 0xA, 0x21B5, 0xB6, 0x2190, 0x64]
         # The ciphertext, from the page's own engine and codec in a worker of the test's making.
-        ciphertext = b.driver.execute_async_script('''
+        ciphertext = b.js_async('''
             const [units, done] = arguments;
             const source = document.getElementById('zentraxWorker').textContent + `
                 self.onmessage = (event) => codecReady.then((codec) => self.postMessage(
@@ -417,12 +684,18 @@ class PageTest(unittest.TestCase):
         assert b.element('msgBoxTitle').text == 'Error'
         assert b.element('msgBoxPrompt').text == '[AES] Invalid password.'
         assert b.element('msgBoxIcon').get_attribute('alt') == 'Information'
-        assert [e.text for e in b.driver.find_elements(By.CSS_SELECTOR, '#msgBox button')] == ['OK']
+        assert b.texts('#msgBox button') == ['OK']
         assert b.active() == 'msgBoxOK'
         assert b.js("return document.getElementById('msgBox').matches(':modal');")
-        b.keys(Keys.ENTER)
+        b.press_focused_button(Keys.ENTER)
         b.wait(lambda: not b.element('msgBox').is_displayed(), 'OK closes the box')
         assert b.value('txtPlain') == ciphertext and b.value('txtPassword') == password + 'x'
+        assert b.active() == 'cmdDecrypt'
+        # Space on the focused DecRypt presses it again, and Esc closes the box as OK does.
+        b.press_focused_button(Keys.SPACE)
+        b.wait(lambda: b.element('msgBox').is_displayed(), 'Space on DecRypt shows the box again')
+        b.keys(Keys.ESCAPE)
+        b.wait(lambda: not b.element('msgBox').is_displayed(), 'Esc closes the box')
         assert b.active() == 'cmdDecrypt'
         # Malformed digits show nothing at all.
         self.type_into('txtPlain', Keys.BACKSPACE)
@@ -511,7 +784,7 @@ class PageTest(unittest.TestCase):
 
     def test_a_narrow_view_scales_the_window_to_fit_whole(self):
         b = self.browser
-        b.driver.set_window_size(420, 500)
+        b.set_size(420, 500)
         try:
             b.wait(lambda: b.js('return window.innerWidth;') < 633, 'the view narrows')
             left, top, width, height = b.rect('frmMain')
@@ -519,7 +792,7 @@ class PageTest(unittest.TestCase):
             assert left >= 0 and left + width <= view[0] + 0.5 and top >= 0 and top + height <= view[1] + 0.5
             assert abs(width - view[0]) <= 1 and abs(width / height - 633 / 257) < 0.01, (width, height, view)
         finally:
-            b.driver.set_window_size(800, 500)
+            b.set_size(800, 500)
 
     def test_presses_made_while_busy_are_dropped(self):
         b = self.browser
@@ -529,13 +802,11 @@ class PageTest(unittest.TestCase):
         # A machine quick enough to end the press first is given another try.
         for _ in range(5):
             self.fresh()
-            b.element('txtPlain').click()
-            b.driver.execute_cdp_cmd('Input.insertText', {'text': 'x' * units})
+            b.type_long('txtPlain', 'x' * units)
             self.type_into('txtPassword', 'pw')
             b.js("window.clicks = []; document.addEventListener('click', (event) => window.clicks.push("
                  "[event.target.closest('button, [role]').id, document.body.classList.contains('busy')]), true);")
-            ActionChains(b.driver, duration=0).click(b.element('cmdEncrypt')).click(b.element('Command2')) \
-                .click(b.element('cmdEncrypt')).perform()
+            b.clicks(['cmdEncrypt', 'Command2', 'cmdEncrypt'])
             b.wait(lambda: not b.js("return document.body.classList.contains('busy');"), 'the press ends', 60)
             clicks = b.js('return window.clicks;')
             assert clicks[0] == ['cmdEncrypt', False], clicks
@@ -549,12 +820,45 @@ class PageTest(unittest.TestCase):
 
     def test_exit_empties_the_boxes_and_leaves_a_blank_page(self):
         b = self.browser
+        assert b.js('return history.length;') > 1, 'the page was opened after another, in the same tab'
         self.type_into('txtPlain', 'some text')
         self.type_into('txtPassword', 'pass')
         b.element('Command1').click()
         assert b.js("return document.getElementById('frmMain');") is None
         assert b.js("return document.body.innerText.trim();") == ''
+        # The tab stays open, and the browser said nothing of a window.close() refused: the complaints
+        # check after every check covers that.
 
+    def test_exit_closes_a_window_a_script_opened(self):
+        b = self.browser
+        b.popup(self.page)
+        try:
+            assert b.js('return window.opener !== null;')
+            b.wait(lambda: b.active() == 'txtPlain', 'the text box has the focus at start')
+            b.element('Command1').click()
+            b.wait(b.closed, 'Exit closes the window')
+        finally:
+            b.back()
+
+    def test_the_complaint_check_catches_a_planted_complaint(self):
+        b = self.browser
+        # A picture from the network, which the page's policy refuses, and a warning in the console.
+        b.js("const picture = document.createElement('img'); picture.src = 'http://127.0.0.1:9/planted.png';"
+             "document.body.append(picture); console.warn('planted warning');")
+        b.wait(lambda: any('127.0.0.1:9' in c for c in b.page_complaints()), 'the refused picture is recorded')
+        complaints = b.complaints()
+        assert any('planted warning' in c for c in complaints), complaints
+        assert any('img-src' in c for c in complaints), complaints
+
+    def test_the_released_page_holds_no_hook(self):
+        b = self.browser
+        b.open(self.released)
+        b.wait(lambda: b.active() == 'txtPlain', 'the released page starts')
+        assert b.js("return [typeof testComplaints, typeof testClock];") == ['undefined', 'undefined']
+        assert b.js("return document.scripts.length;") == 2, 'the worker\'s script and the page\'s alone'
+        released = pathlib.Path(self.released_path).read_bytes()
+        assert b'testComplaints' not in released and b'testClock' not in released
+        b.open(self.page)  # the complaints check reads the test build's hook
 
 
 class PageTestAtTwiceThePixelRatio(PageTest):
@@ -563,13 +867,64 @@ class PageTestAtTwiceThePixelRatio(PageTest):
     SCALE = 2
 
 
+def offline(argv):
+    """Runs this test again inside a network namespace of its own, with loopback alone up, where the browser
+    and its driver (which listens on loopback) can reach nothing else."""
+    if os.environ.get('ZENTRAX_PAGE_TEST_OFFLINE') == '1':
+        return
+    os.environ['ZENTRAX_PAGE_TEST_OFFLINE'] = '1'
+    inner = ['sh', '-c', 'ip link set lo up && exec "$@"', 'sh', sys.executable, *argv]
+    # Without the right to make one (not root), a user namespace of its own gives it.
+    for unshare in (['unshare', '--net'], ['unshare', '--net', '--map-root-user']):
+        if subprocess.run([*unshare, 'true'], stderr=subprocess.DEVNULL).returncode == 0:
+            sys.exit(subprocess.run([*unshare, *inner]).returncode)
+    skip('no network namespace can be made here (unshare --net)')
+
+
+def browser_of(engine, puppeteer):
+    """Says why the engine cannot run here (exit 77), or gives what starts it at a pixel ratio."""
+    global webdriver, ChromeService, WebKitGTKOptions, ActionChains, By, NoSuchWindowException
+    missing = lambda path, package: (not path or not os.access(path, os.X_OK)) and \
+        skip(f'{path or package} is not installed (scripts/install-deps.sh installs {package})')
+    if engine in ('chromium', 'webkit'):
+        try:
+            from selenium import webdriver
+            from selenium.webdriver.chrome.service import Service as ChromeService
+            from selenium.webdriver.common.action_chains import ActionChains
+            from selenium.webdriver.common.by import By
+            from selenium.webdriver import WebKitGTKOptions
+            from selenium.common.exceptions import NoSuchWindowException
+        except ImportError:
+            skip('Selenium for python3 is not installed (scripts/install-deps.sh installs python3-selenium)')
+    if engine == 'chromium':
+        missing(CHROMIUM, 'chromium')
+        missing(CHROMEDRIVER, 'chromium-driver')
+        return Chromium
+    if engine == 'webkit':
+        missing(WEBKITDRIVER, 'webkit2gtk-driver')
+        missing(MINIBROWSER and str(MINIBROWSER), 'webkit2gtk-driver')
+        missing(XVFB, 'xvfb')
+        return WebKit
+    missing(FIREFOX, 'firefox-esr')
+    missing(shutil.which('node'), 'nodejs')
+    if not (puppeteer / 'node_modules' / 'puppeteer-core' / 'package.json').is_file():
+        skip(f'puppeteer-core is not installed in {puppeteer} (scripts/install-deps.sh runs npm ci there)')
+    return lambda scale: Firefox(scale, puppeteer)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument('--page', type=pathlib.Path, required=True)
+    parser.add_argument('--engine', choices=['chromium', 'firefox', 'webkit'], required=True)
+    parser.add_argument('--page', type=pathlib.Path, required=True, help="the page's test build")
+    parser.add_argument('--released', type=pathlib.Path, required=True, help='the released page')
     parser.add_argument('--assets', type=pathlib.Path, required=True)
     parser.add_argument('--vectors', type=pathlib.Path, required=True)
-    global ARGUMENTS
-    ARGUMENTS = parser.parse_args()
+    parser.add_argument('--puppeteer', type=pathlib.Path, default=pathlib.Path('node-firefox'))
+    args = parser.parse_args()
+    global ARGUMENTS, START
+    ARGUMENTS = args
+    START = browser_of(args.engine, args.puppeteer.resolve())
+    offline(sys.argv)
     suite = unittest.TestLoader().loadTestsFromTestCase(PageTest)
     suite.addTest(PageTestAtTwiceThePixelRatio('test_pictures_are_the_windows_own'))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
