@@ -49,7 +49,7 @@ using Vec = v128_t;
 #define ZENTRAX_VPERM_AND(a, b) wasm_v128_and(a, b)
 #define ZENTRAX_VPERM_LOOKUP(table, index) wasm_i8x16_swizzle(table, index)
 #define ZENTRAX_VPERM_HIGH_NIBBLES(v, lowNibbles) wasm_u8x16_shr(v, 4)
-#define ZENTRAX_VPERM_TOP_BITS(v) wasm_i8x16_shr(v, 7)
+#define ZENTRAX_VPERM_TOP_BITS(v) wasm_i8x16_lt(v, wasm_i64x2_const(0, 0))
 #define ZENTRAX_VPERM_DOUBLE(v) wasm_i8x16_add(v, v)
 #else
 using Vec = __m128i;
