@@ -162,6 +162,7 @@ TEST(OutOfMemory, endsWithStatus2AndOneLine)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow address space, so no address-space limit "
                     "can be set below it";
 #endif
+    ZENTRAX_SKIP_UNDER_EMULATOR(takesTheAddressSpaceLimit);
     const TempFile digits("");
     {
         std::ofstream file(digits.path(), std::ios::binary);

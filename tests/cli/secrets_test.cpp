@@ -77,6 +77,7 @@ struct Program
 
 TEST(CoreFiles, areNotWrittenWhenASignalEndsEitherProgram)
 {
+    ZENTRAX_SKIP_UNDER_EMULATOR(writesItsOwnCoreFiles);
     const Quit control = quitWhileWaiting("/bin/sleep", {"60"}, {});
     ASSERT_EQ(control.child.signalNumber, SIGQUIT);
     if (!control.child.coreDumped) {
@@ -98,6 +99,7 @@ TEST(CoreFiles, areNotWrittenWhenASignalEndsEitherProgram)
 
 TEST(PasswordVariable, isOverwrittenInTheEnvironmentOnceRead)
 {
+    ZENTRAX_SKIP_UNDER_EMULATOR(showsItsOwnEnvironment);
     const std::string password = "hunter2";
     const std::string wiped = "ZENTRAX_PASSWORD=" + std::string(password.size(), '\0');
     ChildRun run;

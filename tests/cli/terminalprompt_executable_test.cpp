@@ -74,6 +74,9 @@ class SignalAtPrompt : public ::testing::TestWithParam<int>
 TEST_P(SignalAtPrompt, endsTheProgramWithTheTerminalRestored)
 {
     const int signalNumber = GetParam();
+    if (signalNumber == SIGRTMAX) {
+        ZENTRAX_SKIP_UNDER_EMULATOR(keepsTheLastSignals);
+    }
     const ChildResult r = runOnTerminal({}, {signalNumber});
     EXPECT_EQ(r.signalNumber, signalNumber) << r.err;
     EXPECT_TRUE(r.terminalEchoes);

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/childprocess.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -159,6 +163,43 @@ std::size_t occurrences(std::string_view text, std::string_view part)
 
 // The child's argv and envp: the program and its arguments; the run's environment and the sanitizer
 // options of this process. The pointers point into this object, which therefore stays where it is.
+// The processor an ELF file is built for (its e_machine field); 0 for a file that is not one.
+unsigned elfMachine(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::array<char, 20> header{};
+    if (!file.read(header.data(), header.size()) || std::string_view(header.data(), 4) != "\x7F" "ELF") {
+        return 0;
+    }
+    return static_cast<unsigned char>(header[18]) | static_cast<unsigned>(static_cast<unsigned char>(header[19])) << 8;
+}
+
+// The emulator a cross-built test program's children of its own processor run under (qemu-aarch64 -L
+// <system root>), as the build gives it, one word a line; none for a native build, or for a program of
+// the machine's own (a shell, unshare). The test program itself runs under the same emulator, which hands
+// execve to the system, so such a child started without it would be refused.
+const std::vector<std::string>& emulatorCommand(const std::string& program)
+{
+    static const std::vector<std::string> none;
+    static const unsigned ownMachine = elfMachine("/proc/self/exe");
+    if (ownMachine == 0 || elfMachine(program.c_str()) != ownMachine) {
+        return none;
+    }
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> result;
+#if defined(ZENTRAX_CHILD_EMULATOR)
+        std::string_view rest = ZENTRAX_CHILD_EMULATOR;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            result.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+#endif
+        return result;
+    }();
+    return words;
+}
+
 class CommandLine
 {
 public:
@@ -168,6 +209,9 @@ public:
             if (const char* value = std::getenv(name)) {
                 m_environment.push_back(std::string(name) + "=" + value);
             }
+        }
+        for (const std::string& word : emulatorCommand(program)) {
+            m_argv.push_back(const_cast<char*>(word.c_str()));
         }
         m_argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : run.arguments) {
@@ -182,6 +226,8 @@ public:
     CommandLine(const CommandLine&) = delete;
     CommandLine& operator=(const CommandLine&) = delete;
 
+    // What execve runs: the program, or the emulator that runs it.
+    [[nodiscard]] const char* executable() const noexcept { return m_argv.front(); }
     [[nodiscard]] char* const* argv() const noexcept { return m_argv.data(); }
     [[nodiscard]] char* const* envp() const noexcept { return m_envp.data(); }
 
@@ -241,7 +287,7 @@ struct Terminal
 // The child's side of the fork: its own session, the terminal as its controlling terminal, the pipes as
 // its standard streams, then the program (or the stand-in shell that runs it). Only async-signal-safe
 // calls, as it runs between fork and execve.
-[[noreturn]] void becomeChild(const std::string& program, const ChildRun& run, const CommandLine& commandLine,
+[[noreturn]] void becomeChild(const ChildRun& run, const CommandLine& commandLine,
                               const Pipes& pipes, const Terminal& terminal)
 {
     struct sigaction defaultAction
@@ -278,9 +324,9 @@ struct Terminal
                              terminal.master.get()}) {
             close(fd);
         }
-        runAsJob(controlling, program.c_str(), commandLine.argv(), commandLine.envp(), pipes.reportWrite.get());
+        runAsJob(controlling, commandLine.executable(), commandLine.argv(), commandLine.envp(), pipes.reportWrite.get());
     }
-    execve(program.c_str(), commandLine.argv(), commandLine.envp());
+    execve(commandLine.executable(), commandLine.argv(), commandLine.envp());
     _exit(127);
 }
 
@@ -468,6 +514,53 @@ void finish(pid_t pid, Pipes& pipes, Terminal& terminal, ChildResult& result)
 
 } // namespace
 
+namespace emulator {
+namespace {
+constexpr bool Emulated =
+#if defined(ZENTRAX_CHILD_EMULATOR)
+    true;
+#else
+    false;
+#endif
+} // namespace
+
+std::string_view writesItsOwnCoreFiles() noexcept
+{
+    return Emulated ? "it writes a guest's core file itself, whatever the guest told the system" : "";
+}
+
+std::string_view takesTheAddressSpaceLimit() noexcept
+{
+    return Emulated ? "an address-space limit binds qemu, which maps its guest's memory its own way" : "";
+}
+
+std::string_view showsItsOwnEnvironment() noexcept
+{
+    return Emulated ? "the system shows the environment qemu was given, not the guest's own copy of it" : "";
+}
+
+std::string_view keepsTheLastSignals() noexcept
+{
+    return Emulated ? "it keeps the last real-time signals for itself, so a guest cannot send SIGRTMAX" : "";
+}
+} // namespace emulator
+
+std::vector<std::string> startingWords(const std::string& program)
+{
+    std::vector<std::string> words = emulatorCommand(program);
+    words.push_back(program);
+    return words;
+}
+
+std::string startingCommand(const std::string& program)
+{
+    std::string command;
+    for (const std::string& word : startingWords(program)) {
+        command += (command.empty() ? "" : " ") + word;
+    }
+    return command;
+}
+
 ChildResult runChild(const std::string& program, const ChildRun& run)
 {
     // A child that stops reading early must not end the test with SIGPIPE; the child resets it.
@@ -481,7 +574,7 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        becomeChild(program, run, commandLine, pipes, terminal);
+        becomeChild(run, commandLine, pipes, terminal);
     }
     pipes.closeChildEnds();
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,5 +73,35 @@ struct ChildResult
 // passed on, so the child is checked as strictly as the test itself. Throws std::runtime_error when
 // the child cannot be started.
 ChildResult runChild(const std::string& program, const ChildRun& run);
+
+// The limits of qemu-user, under which a cross build's test program and its children run, each with the
+// reason; none in a native build. Tests of what the system does for a native process skip with it:
+namespace emulator {
+// qemu writes a guest's core file itself, whatever the guest told the system about core files.
+[[nodiscard]] std::string_view writesItsOwnCoreFiles() noexcept;
+// An address-space limit binds qemu, which maps its guest's memory in its own way, not the guest.
+[[nodiscard]] std::string_view takesTheAddressSpaceLimit() noexcept;
+// The system shows the environment qemu was given (/proc/<pid>/environ), not the guest's own copy.
+[[nodiscard]] std::string_view showsItsOwnEnvironment() noexcept;
+// qemu keeps the last real-time signals for itself: a guest cannot send SIGRTMAX.
+[[nodiscard]] std::string_view keepsTheLastSignals() noexcept;
+} // namespace emulator
+
+// Skips the running test with the reason, when the emulator has that limit (an empty reason: none).
+#define ZENTRAX_SKIP_UNDER_EMULATOR(limit)                                                                             \
+    do {                                                                                                               \
+        if (const std::string_view why = ::zentrax::testing::emulator::limit(); !why.empty()) {                        \
+            GTEST_SKIP() << "under qemu-user: " << why;                                                                \
+        }                                                                                                              \
+    } while (false)
+
+// The words that start program as runChild does: its path, after the emulator's words where the test
+// program runs under an emulator (a cross build) and program is built for the same processor. For tests
+// that start it through another program, such as setpriv.
+[[nodiscard]] std::vector<std::string> startingWords(const std::string& program);
+
+// startingWords joined by spaces, for a shell's command line; the words are paths and options with no
+// character a shell treats specially.
+[[nodiscard]] std::string startingCommand(const std::string& program);
 
 } // namespace zentrax::testing

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Makes the arm64 system root the cross build compiles and links against and qemu-aarch64 runs in: the
+# arm64 packages of Debian's Qt, GoogleTest, Google Benchmark and OpenSSL with all they depend on,
+# unpacked into one folder, and a dpkg database of them so that dpkg-shlibdeps can name the packages the
+# arm64 programs need. Prints the folder's path; does nothing more when it is already made.
+#   scripts/arm64-sysroot.sh [folder]      default: $XDG_CACHE_HOME/zentrax/arm64-sysroot (~/.cache/...)
+#
+# The host's package state is never touched: apt runs with a state, cache and status file of its own
+# under the folder, for the arm64 architecture alone, and only downloads. No package's scripts run. The
+# folder is filled under another name and renamed when complete, so an interrupted run leaves nothing
+# that a later run would take for a system root. The dpkg database names each file by its path on this
+# machine (the folder's own path in front), which is what dpkg-shlibdeps asks it by; a system root moved
+# elsewhere is therefore made anew.
+set -euo pipefail
+
+packages=(libc6-dev libstdc++-12-dev qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev
+          libbenchmark-dev libssl-dev)
+
+root="${1:-${XDG_CACHE_HOME:-$HOME/.cache}/zentrax/arm64-sysroot}"
+root="$(realpath -m -- "$root")"
+stamp="packages: ${packages[*]}; at: $root"
+if [ -f "$root/.zentrax-sysroot" ] && [ "$(cat "$root/.zentrax-sysroot")" = "$stamp" ]; then
+    echo "$root"
+    exit 0
+fi
+
+work="$root.partial"
+rm -rf -- "$work"
+mkdir -p "$work/apt/state/lists/partial" "$work/apt/cache/archives/partial" "$work/tree/var/lib/dpkg/info"
+: >"$work/apt/status"
+# The host's sources and settings (its mirror and proxy), with everything apt would write kept here.
+apt_private=(-o "Dir::State=$work/apt/state" -o "Dir::Cache=$work/apt/cache" -o "Dir::State::status=$work/apt/status"
+             -o "APT::Architecture=arm64" -o "APT::Architectures::=arm64" -o "APT::Get::List-Cleanup=false"
+             -o "Debug::NoLocking=true" -o "APT::Sandbox::User=root" -o "APT::Install-Recommends=false")
+apt-get "${apt_private[@]}" -qq update >&2
+apt-get "${apt_private[@]}" -qq -y --download-only install "${packages[@]}" >&2
+
+# Every package unpacked, and entered into the database as installed: its control fields, its files, and
+# the shared-library files (shlibs, symbols) dpkg-shlibdeps reads.
+tree="$work/tree"
+status="$tree/var/lib/dpkg/status"
+: >"$status"
+for deb in "$work"/apt/cache/archives/*.deb; do
+    dpkg-deb -x "$deb" "$tree"
+    name="$(dpkg-deb -f "$deb" Package)"
+    [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] && name="$name:arm64"
+    dpkg-deb -f "$deb" | sed '1a Status: install ok installed' >>"$status"
+    echo >>"$status"
+    dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' -e '/^$/d' -e "s|^|$root|" \
+        >"$tree/var/lib/dpkg/info/$name.list"
+    control="$(mktemp -d)"
+    dpkg-deb -e "$deb" "$control"
+    for part in shlibs symbols; do
+        [ -f "$control/$part" ] && cp "$control/$part" "$tree/var/lib/dpkg/info/$name.$part"
+    done
+    rm -rf -- "$control"
+done
+: >"$tree/var/lib/dpkg/available"
+mkdir -p "$tree/var/lib/dpkg/updates" "$tree/var/lib/dpkg/triggers"
+
+# The packages' own files, and nothing of apt's: the downloads are not kept.
+rm -rf -- "$root"
+mv -- "$tree" "$root"
+rm -rf -- "$work"
+echo "$stamp" >"$root/.zentrax-sysroot"
+echo "$root"
