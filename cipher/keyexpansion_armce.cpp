@@ -20,9 +20,11 @@ ZENTRAX_KEYS_TARGET inline uint32x4_t loadWord(const AES::Word* p)
     return vld1q_dup_u32(p);
 }
 
+// Lane 0 of w to p, straight from the vector register: the compiler may otherwise take a lane store through a
+// general register, where a key word has no business.
 ZENTRAX_KEYS_TARGET inline void storeWord(AES::Word* p, uint32x4_t w)
 {
-    vst1q_lane_u32(p, w, 0);
+    __asm__("str %s1, %0" : "=m"(*p) : "w"(w));
 }
 
 // The S-box on each byte of w. With the same word in every column, AESE's row shift moves no byte, and

@@ -32,7 +32,11 @@ mkdir -p "$work/apt/state/lists/partial" "$work/apt/cache/archives/partial" "$wo
 # The host's sources and settings (its mirror and proxy), with everything apt would write kept here.
 apt_private=(-o "Dir::State=$work/apt/state" -o "Dir::Cache=$work/apt/cache" -o "Dir::State::status=$work/apt/status"
              -o "APT::Architecture=arm64" -o "APT::Architectures::=arm64" -o "APT::Get::List-Cleanup=false"
-             -o "Debug::NoLocking=true" -o "APT::Sandbox::User=root" -o "APT::Install-Recommends=false")
+             -o "Debug::NoLocking=true" -o "APT::Install-Recommends=false")
+# apt downloads as its own user, who cannot write into this user's folder; as root it may stay root.
+if [ "$(id -u)" -eq 0 ]; then
+    apt_private+=(-o "APT::Sandbox::User=root")
+fi
 apt-get "${apt_private[@]}" -qq update >&2
 apt-get "${apt_private[@]}" -qq -y --download-only install "${packages[@]}" >&2
 

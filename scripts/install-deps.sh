@@ -38,9 +38,10 @@ tests=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev desktop-file-utils 
 # missing.
 command -v npm >/dev/null || tests+=(nodejs npm)
 # The browsers the page is tested in, with their drivers (webkit2gtk-driver brings MiniBrowser too), the
-# Windows edition's cross compiler (the POSIX thread model) and wine, which runs its tests here.
+# Windows edition's cross compiler (the POSIX thread model) and wine, which runs its tests here, and the
+# arm64 cross compiler with its binutils (the constant-time scan's objdump), whose programs qemu-user runs.
 optional=(clang libclang-rt-dev chromium chromium-driver firefox-esr webkit2gtk-driver dbus-daemon
-          g++-mingw-w64-x86-64-posix wine64 wine)
+          g++-mingw-w64-x86-64-posix wine64 wine g++-aarch64-linux-gnu binutils-aarch64-linux-gnu)
 
 case "$task" in
     window) required=("${window[@]}"); optional=() ;;
@@ -86,4 +87,11 @@ if [ "$task" = all ]; then
         cp "$lock/package.json" "$lock/package-lock.json" "$into/"
         (cd "$into" && npm ci --ignore-scripts --no-audit --no-fund)
     fi
+fi
+
+# The arm64 system root, from Debian's archive, which has every architecture under the names this machine
+# uses (an Ubuntu machine's archive has no arm64 packages); kept in the user's cache and reused.
+# shellcheck disable=SC1091
+if [ "$task" = all ] && command -v aarch64-linux-gnu-g++ >/dev/null && [ "$(. /etc/os-release && echo "$ID")" = debian ]; then
+    "$(dirname "${BASH_SOURCE[0]}")/arm64-sysroot.sh" >/dev/null
 fi

@@ -22,6 +22,7 @@ stages=(
     "web           the browser edition: the engine and codec in WebAssembly under node, the page in 3 browsers"
     "windows       the Windows edition cross-built with mingw-w64, its tests run under wine"
     "reproducible  the release artifacts, built twice under different conditions, identical"
+    "arm64         the engine, codec and zentrax-cli cross-built for arm64 and their tests under qemu-aarch64"
     "sanitizers    the test suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
     "fuzz          each fuzz harness for 30 s, when clang and libFuzzer are there"
 )
@@ -99,6 +100,45 @@ stage_windows() {
 
 stage_reproducible() {
     ZENTRAX_JOBS="$jobs" "$top/scripts/check-reproducible.sh"
+}
+
+# Where the install script provides what a stage needs (Debian), a stage without it fails; elsewhere it is
+# skipped, saying why.
+on_debian() {
+    # shellcheck disable=SC1091
+    [ "$(. /etc/os-release && echo "$ID")" = debian ]
+}
+
+stage_arm64() {
+    local build="$top/build-test-arm64" root tool
+    for tool in aarch64-linux-gnu-g++ aarch64-linux-gnu-objdump qemu-aarch64; do
+        if ! command -v "$tool" >/dev/null; then
+            if on_debian; then
+                echo "arm64: $tool is missing, which scripts/install-deps.sh installs on Debian" >&2
+                return 1
+            fi
+            echo "skipped: the arm64 build and its tests ($tool is not installed)"
+            return 0
+        fi
+    done
+    if [ -n "${ZENTRAX_ARM64_SYSROOT:-}" ]; then
+        root="$ZENTRAX_ARM64_SYSROOT"
+    elif on_debian; then
+        root="$("$top/scripts/arm64-sysroot.sh")"
+    else
+        echo "skipped: the arm64 build and its tests (the arm64 system root is made from Debian's archive;" \
+            "set ZENTRAX_ARM64_SYSROOT to one made elsewhere)"
+        return 0
+    fi
+    cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/arm64-linux-gnu.cmake" \
+        -DZENTRAX_ARM64_SYSROOT="$root" -DCMAKE_BUILD_TYPE=Release -DZENTRAX_BUILD_TESTS=ON -DZENTRAX_BUILD_BENCH=ON
+    # Everything builds, the window and the benchmarks included (timings under an emulator mean nothing,
+    # so the benchmarks are not run). The tests run are the core suite on each path forced (armce, which
+    # qemu emulates and the engine starts on, and the tables; the x86-64 paths are refused, so skipped),
+    # zentrax-cli's suite, and the constant-time scan of armce.
+    cmake --build "$build" -j"$jobs"
+    ctest --test-dir "$build" -j"$jobs" --output-on-failure \
+        -R '^(engine\.[a-z]+\.core_tests|cli\..*|constanttime\..*)$'
 }
 
 stage_sanitizers() {

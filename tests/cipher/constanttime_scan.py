@@ -3,7 +3,9 @@
 """Scans compiled code for the instructions by which a secret held in vector registers could reach a
 branch or an address: on x86-64 (objdump) a move from a vector register to a general register or the
 flags (pmovmskb and its kin, movd/movq to a general register, pextr*, extractps, ptest, comiss,
-the string compares, conversions to an integer register); in WebAssembly (binaryen's wasm-dis) a lane
+the string compares, conversions to an integer register); on arm64 (objdump for aarch64) the same kinds
+(umov, smov and their mov form, fmov to a general register, the floating-point compares, conversions to
+an integer register); in WebAssembly (binaryen's wasm-dis) a lane
 extract, a bitmask, an any_true/all_true test or a scalar load. Every function of the object is read, and
 each function named with --function must be among them, so a renamed or inlined-away function fails the
 scan instead of passing it unread.
@@ -37,6 +39,16 @@ X86_FORBIDDEN = [
 ]
 VECTOR_TO_GENERAL = re.compile(r"^v?mov[dq]\s+%[xyz]mm\d+,%[a-z0-9]+$")
 
+# objdump's aarch64 syntax: the destination first. A store of a vector register (str q0, [x1]) is allowed.
+GENERAL = r"[wx](\d+|zr)"
+AARCH64_FORBIDDEN = [
+    (re.compile(r"^[us]mov\s"), "lane extract to a general register"),
+    (re.compile(rf"^mov\s+{GENERAL}, v\d+\."), "lane extract to a general register"),
+    (re.compile(rf"^fmov\s+{GENERAL}, "), "vector register to a general register"),
+    (re.compile(r"^fc(cmp|cmpe|mp|mpe)\s"), "scalar compare setting the flags"),
+    (re.compile(rf"^fcvt[amnpz][su]\s+{GENERAL}, "), "conversion to a general register"),
+]
+
 # binaryen's text: every instruction that turns vector lanes into a scalar, and every scalar load (the
 # vector paths load only whole vectors, from addresses made of the call's pointers).
 WASM_FORBIDDEN = [
@@ -47,10 +59,11 @@ WASM_FORBIDDEN = [
 ]
 
 
-def x86_functions(objdump, path):
-    """The instructions of each function in the object, by demangled name."""
+def objdump_functions(objdump, path):
+    """The instructions of each function in the object, by demangled name, and whether it is aarch64 code."""
     text = subprocess.run([objdump, "-d", "-C", "--no-show-raw-insn", path], check=True, capture_output=True,
                           text=True).stdout
+    aarch64 = re.search(r"file format elf64-(little|big)aarch64", text) is not None
     functions = {}
     current = None
     for line in text.splitlines():
@@ -60,8 +73,15 @@ def x86_functions(objdump, path):
             continue
         instruction = re.match(r"^\s+[0-9a-f]+:\s+(.*?)\s*(#.*)?$", line)
         if instruction and current is not None and instruction.group(1):
-            current.append(instruction.group(1))
-    return functions
+            current.append(re.sub(r"\s*//.*$", "", instruction.group(1)))
+    return functions, aarch64
+
+
+def aarch64_findings(instruction):
+    operands = re.sub(r"\s+", " ", instruction)
+    for pattern, what in AARCH64_FORBIDDEN:
+        if pattern.search(operands):
+            yield what
 
 
 def x86_findings(instruction):
@@ -135,10 +155,13 @@ def main():
             print(f"no object file holds '{args.pick}'")
             return 1
         functions = {}
+        reader = x86_findings
         for path in objects:
-            functions.update(x86_functions(args.objdump, path))
-        findings = lambda body: (what for instruction in body for what in x86_findings(instruction))
-        shown = lambda body, what: next(i for i in body if what in x86_findings(i))
+            read_here, aarch64 = objdump_functions(args.objdump, path)
+            functions.update(read_here)
+            reader = aarch64_findings if aarch64 else x86_findings
+        findings = lambda body: (what for instruction in body for what in reader(instruction))
+        shown = lambda body, what: next(i for i in body if what in reader(i))
 
     failed = False
     read = {name: body for name, body in functions.items() if re.search(args.only, name)}

@@ -168,7 +168,8 @@ unsigned elfMachine(const char* path)
 {
     std::ifstream file(path, std::ios::binary);
     std::array<char, 20> header{};
-    if (!file.read(header.data(), header.size()) || std::string_view(header.data(), 4) != "\x7F" "ELF") {
+    constexpr std::string_view Magic = "\177ELF"; // octal 177: the byte 0x7F
+    if (!file.read(header.data(), header.size()) || std::string_view(header.data(), 4) != Magic) {
         return 0;
     }
     return static_cast<unsigned char>(header[18]) | static_cast<unsigned>(static_cast<unsigned char>(header[19])) << 8;
@@ -287,8 +288,8 @@ struct Terminal
 // The child's side of the fork: its own session, the terminal as its controlling terminal, the pipes as
 // its standard streams, then the program (or the stand-in shell that runs it). Only async-signal-safe
 // calls, as it runs between fork and execve.
-[[noreturn]] void becomeChild(const ChildRun& run, const CommandLine& commandLine,
-                              const Pipes& pipes, const Terminal& terminal)
+[[noreturn]] void becomeChild(const ChildRun& run, const CommandLine& commandLine, const Pipes& pipes,
+                              const Terminal& terminal)
 {
     struct sigaction defaultAction
     {
@@ -324,7 +325,8 @@ struct Terminal
                              terminal.master.get()}) {
             close(fd);
         }
-        runAsJob(controlling, commandLine.executable(), commandLine.argv(), commandLine.envp(), pipes.reportWrite.get());
+        runAsJob(controlling, commandLine.executable(), commandLine.argv(), commandLine.envp(),
+                 pipes.reportWrite.get());
     }
     execve(commandLine.executable(), commandLine.argv(), commandLine.envp());
     _exit(127);
@@ -427,8 +429,7 @@ pid_t moveJobToBackground(pid_t pid, const Terminal& terminal)
 }
 
 // Does the next of the run's steps once the prompt has appeared once more than steps were done so far.
-void actWhenAsked(pid_t pid, const ChildRun& run, const Terminal& terminal, const std::string& shown,
-                  std::size_t& done)
+void actWhenAsked(pid_t pid, const ChildRun& run, const Terminal& terminal, const std::string& shown, std::size_t& done)
 {
     if (done >= run.atPrompt.size() || terminal.master.get() < 0 || occurrences(shown, Prompt) <= done) {
         return;
