@@ -135,7 +135,8 @@ stage_arm64() {
     # Everything builds, the window and the benchmarks included (timings under an emulator mean nothing,
     # so the benchmarks are not run). The tests run are the core suite on each path forced (armce, which
     # qemu emulates and the engine starts on, and the tables; the x86-64 paths are refused, so skipped),
-    # zentrax-cli's suite, and the constant-time scan of armce.
+    # zentrax-cli's suite (its programs started under qemu from scripts, see tests/cli/CMakeLists.txt),
+    # and the constant-time scan of armce.
     cmake --build "$build" -j"$jobs"
     ctest --test-dir "$build" -j"$jobs" --output-on-failure \
         -R '^(engine\.[a-z]+\.core_tests|cli\..*|constanttime\..*)$'

@@ -24,9 +24,6 @@ namespace zentrax {
 // The built program, as the build names it.
 inline constexpr const char* Cli = ZENTRAX_CLI;
 
-// What starts it from a shell's command line (under the emulator, in a cross build).
-inline const std::string CliInShell = testing::startingCommand(Cli);
-
 inline testing::ChildResult runCli(std::vector<std::string> arguments, std::string input,
                                    std::vector<std::string> environment = {})
 {

@@ -35,7 +35,7 @@ using OutputFile = testing::OutputFolder;
 ChildResult runCliInShell(const std::string& commandLine, std::string input, const std::string& shellFirst = "")
 {
     ChildRun run;
-    run.arguments = {"-c", shellFirst + "exec " + CliInShell + " " + commandLine};
+    run.arguments = {"-c", shellFirst + "exec " + std::string(Cli) + " " + commandLine};
     run.input = std::move(input);
     run.environment = {passwordVariable("pw")};
     return testing::runChild("/bin/sh", run);
@@ -153,7 +153,7 @@ TEST_F(OutputFile, pastAFileSizeLimitEndsWithStatus2AndSaysSo)
         SCOPED_TRACE(row.what);
         write("notes.hex", "the only copy");
         ChildRun run;
-        run.arguments = {"-c", "ulimit -f 64; exec " + CliInShell + " encrypt " + row.redirection};
+        run.arguments = {"-c", "ulimit -f 64; exec " + std::string(Cli) + " encrypt " + row.redirection};
         run.input = longText();
         run.environment = {passwordVariable("pw")};
         const ChildResult r = testing::runChild("/bin/sh", run);
@@ -174,7 +174,7 @@ TEST_F(OutputFile, thatIsAPipeIsWrittenToAndStaysAPipe)
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
     ChildRun run;
     // The command reads the shell's standard input (fd 3), which a job in the background would not.
-    run.arguments = {"-c", "exec 3<&0; " + CliInShell + " encrypt -o " + path("pipe") + " <&3 & cat " +
+    run.arguments = {"-c", "exec 3<&0; " + std::string(Cli) + " encrypt -o " + path("pipe") + " <&3 & cat " +
                                path("pipe") + "; wait $!"};
     run.input = "Hello";
     run.environment = {passwordVariable("pw")};
@@ -201,7 +201,7 @@ std::optional<ChildResult> runCliOnReadOnlyFolder(const std::string& folder, con
     ChildRun run;
     run.arguments = {"-m", "/bin/sh", "-c",
                      "{ mount -t tmpfs tmpfs " + folder + " && echo old > " + folder + "/f && mount -o remount,ro " +
-                         folder + "; } 2>&1 || exit " + std::to_string(NotSetUp) + "; exec " + CliInShell + " " +
+                         folder + "; } 2>&1 || exit " + std::to_string(NotSetUp) + "; exec " + std::string(Cli) + " " +
                          commandLine};
     run.input = "Hello";
     const ChildResult r = testing::runChild("/usr/bin/unshare", run);
@@ -361,10 +361,11 @@ TEST_F(OutputFile, isSyncedBeforeItTakesTheNameAndItsFolderAfter)
                      "-e",
                      "trace=fsync,fdatasync,rename,renameat,renameat2",
                      "-o",
-                     trace};
-    const std::vector<std::string> cli = testing::startingWords(Cli);
-    run.arguments.insert(run.arguments.end(), cli.begin(), cli.end());
-    run.arguments.insert(run.arguments.end(), {"encrypt", "-o", path("notes.hex")});
+                     trace,
+                     Cli,
+                     "encrypt",
+                     "-o",
+                     path("notes.hex")};
     run.input = "Hello";
     // The leak check cannot run under a tracer; these options come before the test's own and win.
     run.environment = {passwordVariable("pw"), "ASAN_OPTIONS=detect_leaks=0", "LSAN_OPTIONS=detect_leaks=0"};
@@ -413,9 +414,7 @@ std::optional<ChildResult> runCliAsMember(const std::vector<std::string>& argume
     const auto run = [](const std::vector<std::string>& after, const std::string& bytes) {
         ChildRun child;
         child.arguments = {"--reuid=" + std::to_string(Member), "--regid=" + std::to_string(Member),
-                           "--groups=" + std::to_string(Shared), "--"};
-        const std::vector<std::string> cli = testing::startingWords(Cli);
-        child.arguments.insert(child.arguments.end(), cli.begin(), cli.end());
+                           "--groups=" + std::to_string(Shared), "--", Cli};
         child.arguments.insert(child.arguments.end(), after.begin(), after.end());
         child.input = bytes;
         child.environment = {passwordVariable("pw")};
@@ -515,7 +514,7 @@ TEST_F(OutputFile, standardOutputCutShortSaysTheOutputIsIncomplete)
     EXPECT_LT(written.size(), 2 * longText().size());
 
     ChildRun full;
-    full.arguments = {"-c", "exec " + CliInShell + " encrypt > /dev/full"};
+    full.arguments = {"-c", "exec " + std::string(Cli) + " encrypt > /dev/full"};
     full.input = "Hello";
     full.environment = {passwordVariable("pw")};
     const ChildResult none = testing::runChild("/bin/sh", full);

@@ -197,12 +197,16 @@ TEST_F(OutputFileKeeps, inAFolderThatCannotBeWrittenSaysReplacingNeedsIt)
     std::filesystem::permissions(path(""), std::filesystem::perms(0755));
     write("open.hex", "anyone's to write");
     ASSERT_EQ(chmod(path("open.hex").c_str(), 0666), 0);
-    const ChildResult r =
-        runWith("/usr/bin/setpriv", {"--reuid=" + std::to_string(Someone), "--regid=" + std::to_string(Someone),
-                                     "--clear-groups", "--", Cli, "encrypt", "-o", path("open.hex")});
-    if (r.exitStatus == 127 || r.err.find("setpriv") != std::string::npos) {
-        GTEST_SKIP() << "another user cannot run the program from this build folder: " << r.err;
+    const auto asSomeone = [](std::vector<std::string> arguments) {
+        std::vector<std::string> command = {"--reuid=" + std::to_string(Someone), "--regid=" + std::to_string(Someone),
+                                            "--clear-groups", "--", Cli};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return runWith("/usr/bin/setpriv", command);
+    };
+    if (const ChildResult control = asSomeone({"--version"}); control.exitStatus != 0) {
+        GTEST_SKIP() << "another user cannot run the program from this build folder: " << control.err;
     }
+    const ChildResult r = asSomeone({"encrypt", "-o", path("open.hex")});
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_EQ(r.err, "zentrax-cli: cannot write '" + path("open.hex") +
                          "': Permission denied; replacing it needs permission to write its folder: write it with > "

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/childprocess.h"
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <string_view>
@@ -163,44 +160,6 @@ std::size_t occurrences(std::string_view text, std::string_view part)
 
 // The child's argv and envp: the program and its arguments; the run's environment and the sanitizer
 // options of this process. The pointers point into this object, which therefore stays where it is.
-// The processor an ELF file is built for (its e_machine field); 0 for a file that is not one.
-unsigned elfMachine(const char* path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::array<char, 20> header{};
-    constexpr std::string_view Magic = "\177ELF"; // octal 177: the byte 0x7F
-    if (!file.read(header.data(), header.size()) || std::string_view(header.data(), 4) != Magic) {
-        return 0;
-    }
-    return static_cast<unsigned char>(header[18]) | static_cast<unsigned>(static_cast<unsigned char>(header[19])) << 8;
-}
-
-// The emulator a cross-built test program's children of its own processor run under (qemu-aarch64 -L
-// <system root>), as the build gives it, one word a line; none for a native build, or for a program of
-// the machine's own (a shell, unshare). The test program itself runs under the same emulator, which hands
-// execve to the system, so such a child started without it would be refused.
-const std::vector<std::string>& emulatorCommand(const std::string& program)
-{
-    static const std::vector<std::string> none;
-    static const unsigned ownMachine = elfMachine("/proc/self/exe");
-    if (ownMachine == 0 || elfMachine(program.c_str()) != ownMachine) {
-        return none;
-    }
-    static const std::vector<std::string> words = [] {
-        std::vector<std::string> result;
-#if defined(ZENTRAX_CHILD_EMULATOR)
-        std::string_view rest = ZENTRAX_CHILD_EMULATOR;
-        while (!rest.empty()) {
-            const std::size_t end = std::min(rest.find('\n'), rest.size());
-            result.emplace_back(rest.substr(0, end));
-            rest.remove_prefix(std::min(end + 1, rest.size()));
-        }
-#endif
-        return result;
-    }();
-    return words;
-}
-
 class CommandLine
 {
 public:
@@ -210,9 +169,6 @@ public:
             if (const char* value = std::getenv(name)) {
                 m_environment.push_back(std::string(name) + "=" + value);
             }
-        }
-        for (const std::string& word : emulatorCommand(program)) {
-            m_argv.push_back(const_cast<char*>(word.c_str()));
         }
         m_argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : run.arguments) {
@@ -227,8 +183,6 @@ public:
     CommandLine(const CommandLine&) = delete;
     CommandLine& operator=(const CommandLine&) = delete;
 
-    // What execve runs: the program, or the emulator that runs it.
-    [[nodiscard]] const char* executable() const noexcept { return m_argv.front(); }
     [[nodiscard]] char* const* argv() const noexcept { return m_argv.data(); }
     [[nodiscard]] char* const* envp() const noexcept { return m_envp.data(); }
 
@@ -288,8 +242,8 @@ struct Terminal
 // The child's side of the fork: its own session, the terminal as its controlling terminal, the pipes as
 // its standard streams, then the program (or the stand-in shell that runs it). Only async-signal-safe
 // calls, as it runs between fork and execve.
-[[noreturn]] void becomeChild(const ChildRun& run, const CommandLine& commandLine, const Pipes& pipes,
-                              const Terminal& terminal)
+[[noreturn]] void becomeChild(const std::string& program, const ChildRun& run, const CommandLine& commandLine,
+                              const Pipes& pipes, const Terminal& terminal)
 {
     struct sigaction defaultAction
     {
@@ -325,10 +279,9 @@ struct Terminal
                              terminal.master.get()}) {
             close(fd);
         }
-        runAsJob(controlling, commandLine.executable(), commandLine.argv(), commandLine.envp(),
-                 pipes.reportWrite.get());
+        runAsJob(controlling, program.c_str(), commandLine.argv(), commandLine.envp(), pipes.reportWrite.get());
     }
-    execve(commandLine.executable(), commandLine.argv(), commandLine.envp());
+    execve(program.c_str(), commandLine.argv(), commandLine.envp());
     _exit(127);
 }
 
@@ -429,7 +382,8 @@ pid_t moveJobToBackground(pid_t pid, const Terminal& terminal)
 }
 
 // Does the next of the run's steps once the prompt has appeared once more than steps were done so far.
-void actWhenAsked(pid_t pid, const ChildRun& run, const Terminal& terminal, const std::string& shown, std::size_t& done)
+void actWhenAsked(pid_t pid, const ChildRun& run, const Terminal& terminal, const std::string& shown,
+                  std::size_t& done)
 {
     if (done >= run.atPrompt.size() || terminal.master.get() < 0 || occurrences(shown, Prompt) <= done) {
         return;
@@ -518,7 +472,7 @@ void finish(pid_t pid, Pipes& pipes, Terminal& terminal, ChildResult& result)
 namespace emulator {
 namespace {
 constexpr bool Emulated =
-#if defined(ZENTRAX_CHILD_EMULATOR)
+#if defined(ZENTRAX_UNDER_EMULATOR)
     true;
 #else
     false;
@@ -546,22 +500,6 @@ std::string_view keepsTheLastSignals() noexcept
 }
 } // namespace emulator
 
-std::vector<std::string> startingWords(const std::string& program)
-{
-    std::vector<std::string> words = emulatorCommand(program);
-    words.push_back(program);
-    return words;
-}
-
-std::string startingCommand(const std::string& program)
-{
-    std::string command;
-    for (const std::string& word : startingWords(program)) {
-        command += (command.empty() ? "" : " ") + word;
-    }
-    return command;
-}
-
 ChildResult runChild(const std::string& program, const ChildRun& run)
 {
     // A child that stops reading early must not end the test with SIGPIPE; the child resets it.
@@ -575,7 +513,7 @@ ChildResult runChild(const std::string& program, const ChildRun& run)
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        becomeChild(run, commandLine, pipes, terminal);
+        becomeChild(program, run, commandLine, pipes, terminal);
     }
     pipes.closeChildEnds();
 

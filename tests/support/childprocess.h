@@ -95,13 +95,4 @@ namespace emulator {
         }                                                                                                              \
     } while (false)
 
-// The words that start program as runChild does: its path, after the emulator's words where the test
-// program runs under an emulator (a cross build) and program is built for the same processor. For tests
-// that start it through another program, such as setpriv.
-[[nodiscard]] std::vector<std::string> startingWords(const std::string& program);
-
-// startingWords joined by spaces, for a shell's command line; the words are paths and options with no
-// character a shell treats specially.
-[[nodiscard]] std::string startingCommand(const std::string& program);
-
 } // namespace zentrax::testing
