@@ -75,6 +75,7 @@ ossl=(openssl enc -aes-256-ecb -nosalt -nopad -K "$key")
 # Both ways give back the text, before anything is timed.
 "$cli" decrypt --utf16le < "$work/text.hex" | cmp -s - "$work/text.u16"
 "$cli" decrypt < "$work/text.hex" | cmp -s - "$work/text.u8"
+"$cli" decrypt -o "$work/out" < "$work/text.hex" && cmp -s "$work/out" "$work/text.u8"
 "$cli" encrypt < "$work/text.u8" | cmp -s - "$work/text.hex"
 basenc --base16 -d < "$work/openssl.hex" | "${ossl[@]}" -d | cmp -s - "$work/text.u16"
 
@@ -102,8 +103,9 @@ printf 'zentrax-cli %s, %s runs of each command, text of %s bytes UTF-16LE (%s b
 printf '%-20s %10s %10s %8s %6s %9s %9s %6s %10s\n' case zentrax-cli pipeline ratio goal "peak MiB" "x input" goal \
     "peak/goal"
 
-# case name, zentrax-cli arguments, its input, the pipeline, the time goal, and whether the whole peak
-# has a goal of its own: 0.6 times the input and 16 MB (decrypt, which holds only the ciphertext bytes)
+# case name, zentrax-cli arguments, its input, the pipeline, the time goal, and the whole peak's goal
+# where it has one of its own: held, 0.6 times the input and 16 MB (decrypt, which holds only the
+# ciphertext bytes); streamed, 64 MB whatever the input (decrypt -o into an unnamed new file)
 measure() {
     local name="$1" arguments="$2" input="$3" pipeline="$4" goal="$5" wholePeakGoal="${6:-}"
     local a b peak
@@ -118,8 +120,10 @@ measure() {
     done
     peak="$(median < "$work/peaks")"
     local wholePeak=-
-    if [ -n "$wholePeakGoal" ]; then
+    if [ "$wholePeakGoal" = held ]; then
         wholePeak="$(awk -v k="$peak" -v n="$(size_of "$input")" 'BEGIN { printf "%.2f", k * 1024 / (0.6 * n + 16e6) }')"
+    elif [ "$wholePeakGoal" = streamed ]; then
+        wholePeak="$(awk -v k="$peak" 'BEGIN { printf "%.2f", k * 1024 / 64e6 }')"
     fi
     printf '%-20s %9.3fs %9.3fs %8.2f %6s %9.1f %9.2f %6s %10s\n' "$name" "$(median < "$work/a")" \
         "$(median < "$work/b")" "$(median < "$work/ratio")" "<= $goal" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" \
@@ -130,10 +134,12 @@ measure() {
 forward="${ossl[*]} < '$work/text.u16' | basenc --base16 -w0 > /dev/null"
 reverse="basenc --base16 -d < '$work/openssl.hex' | ${ossl[*]} -d > /dev/null"
 measure "encrypt --utf16le" "encrypt --utf16le" "$work/text.u16" "$forward" 2
-measure "decrypt --utf16le" "decrypt --utf16le" "$work/text.hex" "$reverse" 2 whole
+measure "decrypt --utf16le" "decrypt --utf16le" "$work/text.hex" "$reverse" 2 held
 measure "encrypt (UTF-8)" "encrypt" "$work/text.u8" "$forward" 3
-measure "decrypt (UTF-8)" "decrypt" "$work/text.hex" "$reverse" 3 whole
+measure "decrypt (UTF-8)" "decrypt" "$work/text.hex" "$reverse" 3 held
+measure "decrypt -o (UTF-8)" "decrypt -o '$work/out'" "$work/text.hex" "$reverse" 3 streamed
 echo
 echo "ratio: the median of the run-by-run ratios zentrax-cli / pipeline; x input: the peak less the fixed"
-echo "peak, over the size of the command's input; peak/goal: the whole peak over 0.6 x input + 16 MB (<= 1)."
+echo "peak, over the size of the command's input; peak/goal: the whole peak over 0.6 x input + 16 MB, or"
+echo "for -o over 64 MB (met at <= 1)."
 echo "The pipelines read and write the UTF-16LE text and openssl's hexadecimal ciphertext of it."
