@@ -22,7 +22,7 @@ stages=(
     "web           the browser edition: the engine and codec in WebAssembly under node, the page in 3 browsers"
     "windows       the Windows edition cross-built with mingw-w64, its tests run under wine"
     "reproducible  the release artifacts, built twice under different conditions, identical"
-    "arm64         the engine, codec and zentrax-cli cross-built for arm64 and their tests under qemu-aarch64"
+    "arm64         the programs cross-built for arm64, their tests and the window under qemu-aarch64"
     "sanitizers    the test suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
     "fuzz          each fuzz harness for 30 s, when clang and libFuzzer are there"
 )
@@ -136,10 +136,10 @@ stage_arm64() {
     # so the benchmarks are not run). The tests run are the core suite on each path forced (armce, which
     # qemu emulates and the engine starts on, and the tables; the x86-64 paths are refused, so skipped),
     # zentrax-cli's suite (its programs started under qemu from scripts, see tests/cli/CMakeLists.txt),
-    # and the constant-time scan of armce.
+    # the constant-time scan of armce, and the window under qemu on an X server, encrypting as zentrax-cli.
     cmake --build "$build" -j"$jobs"
     ctest --test-dir "$build" -j"$jobs" --output-on-failure \
-        -R '^(engine\.[a-z]+\.core_tests|cli\..*|constanttime\..*)$'
+        -R '^(engine\.[a-z]+\.core_tests|cli\..*|constanttime\..*|x11\.windowEncryptsAsZentraxCliDoes)$'
 }
 
 stage_sanitizers() {
