@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The browser edition's figures, from one run: the codec on the native table path (the yardstick), the
-# WebAssembly build under node, the page in headless Chromium, and the page's size.
+# WebAssembly build under node, the page in headless Chromium, and the page's size; then the 1 MiB press
+# in Chromium, Firefox and WebKit (the cipher call and the text box's layout apart).
 #   web/bench/run.sh [repetitions]      (default 7)
-# Builds the page in build-web and the native codec benchmark in build-bench.
+# Builds the page in build-web and the native codec benchmark in build-bench; Firefox is driven by the
+# puppeteer-core scripts/install-deps.sh installs in build-test-web.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 repetitions="${1:-7}"
@@ -25,3 +27,7 @@ node "$top/web/bench/core_bench.js" "$top/build-web/web/zentrax-core.js" "$top/w
 echo "== the page in headless Chromium"
 /usr/bin/python3 "$top/web/bench/page_bench.py" --page "$top/build-web/web/zentrax.html" \
     --repetitions "$repetitions"
+
+echo "== the 1 MiB press in each browser engine the page is tested in"
+/usr/bin/python3 "$top/web/bench/engines_bench.py" --page "$top/build-web/web/zentrax.html" \
+    --repetitions "$repetitions" --puppeteer "$top/build-test-web/node-firefox"

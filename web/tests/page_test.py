@@ -153,8 +153,6 @@ class Element:
 class Browser:
     """One browser with a fresh profile of its own. What every engine's driver gives the checks."""
     engine = None
-    # Whether a driver's Enter and Space press the focused button as the user's keys do.
-    keys_press_buttons = True
     scales = (1, 2)
 
     def element(self, name):
@@ -169,13 +167,6 @@ class Browser:
     def texts(self, selector):
         return self.js('return Array.from(document.querySelectorAll(arguments[0]), (e) => e.innerText.trim());',
                        selector)
-
-    def press_focused_button(self, key):
-        """Presses the focused button with key (Enter or Space)."""
-        if self.keys_press_buttons:
-            self.keys(key)
-        else:
-            self.js('document.activeElement.click();')
 
     def opener(self, url):
         """Puts a button into the page that opens url in a window of the page's making: a click, as a
@@ -374,9 +365,6 @@ class Display:
 class Firefox(Browser):
     """Firefox ESR driven by web/tests/firefox/bridge.js."""
     engine = 'firefox'
-    # Firefox's driver keys never press a <button>, in this page or any other, where the user's Enter and
-    # Space do (seen with real key events under Xvfb); the checks press its buttons by a click instead.
-    keys_press_buttons = False
 
     def __init__(self, scale, puppeteer):
         self.scale = scale
@@ -687,12 +675,12 @@ class PageTest(unittest.TestCase):
         assert b.texts('#msgBox button') == ['OK']
         assert b.active() == 'msgBoxOK'
         assert b.js("return document.getElementById('msgBox').matches(':modal');")
-        b.press_focused_button(Keys.ENTER)
+        b.keys(Keys.ENTER)
         b.wait(lambda: not b.element('msgBox').is_displayed(), 'OK closes the box')
         assert b.value('txtPlain') == ciphertext and b.value('txtPassword') == password + 'x'
         assert b.active() == 'cmdDecrypt'
         # Space on the focused DecRypt presses it again, and Esc closes the box as OK does.
-        b.press_focused_button(Keys.SPACE)
+        b.keys(Keys.SPACE)
         b.wait(lambda: b.element('msgBox').is_displayed(), 'Space on DecRypt shows the box again')
         b.keys(Keys.ESCAPE)
         b.wait(lambda: not b.element('msgBox').is_displayed(), 'Esc closes the box')
