@@ -57,6 +57,9 @@ constexpr int LinkAccess = Closed;
 // How many symbolic links a name may pass through, as the system allows (ELOOP past it).
 constexpr int LinkLimit = 40;
 
+// How often the last name is looked at again when it changed between two looks, before giving up.
+constexpr int LookLimit = 100;
+
 using FileStatus = struct stat;
 
 bool sameFile(const FileStatus& a, const FileStatus& b) noexcept
@@ -259,25 +262,35 @@ bool OutputFile::Platform::resolve(std::string path)
             return fail(openError);
         }
         folder = opened;
-        const int fd = openat(folder, base.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+        // The last name, looked at twice when it is a link: to open it for writing, then the link itself,
+        // by a descriptor of its own, so that its owner and its text are of one link. A rename by another
+        // user between the two looks is a reason to look again.
+        int fd = Closed;
+        int link = Closed;
+        FileStatus status{};
+        for (int looks = 0; fd == Closed && link == Closed; ++looks) {
+            fd = openat(folder, base.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd != Closed || errno != ELOOP || LinkAccess == Closed) {
+                break;
+            }
+            link = openat(folder, base.c_str(), LinkAccess | O_CLOEXEC);
+            if (link == Closed && errno != ENOENT) {
+                return fail(errno);
+            }
+            if (link != Closed && (fstat(link, &status) != 0 || !S_ISLNK(status.st_mode))) {
+                close(link);
+                link = Closed;
+            }
+            if (link == Closed && looks == LookLimit) {
+                error = u"its name was given to another file over and over as it was opened"_s;
+                return false;
+            }
+        }
         if (fd != Closed) {
             return takeOpened(fd);
         }
-        if (errno == ENOENT) {
-            return prepareReplacement(); // nothing there yet: a new name
-        }
-        if (errno != ELOOP || LinkAccess == Closed) {
-            return fail(errno);
-        }
-        // A symbolic link: read by a descriptor of its own, so its owner and its text are of one link.
-        const int link = openat(folder, base.c_str(), LinkAccess | O_CLOEXEC);
-        FileStatus status{};
-        if (link == Closed || fstat(link, &status) != 0 || !S_ISLNK(status.st_mode)) {
-            const int error = link == Closed ? errno : ELOOP;
-            if (link != Closed) {
-                close(link);
-            }
-            return fail(error);
+        if (link == Closed) {
+            return errno == ENOENT ? prepareReplacement() : fail(errno); // ENOENT: a new name
         }
         if (isPseudoFileSystem(link)) {
             // A link of the kernel's own (/proc/self/fd/1) stands for an open file, not for its text:

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The other user of the -o race tests: exchanges two names in a folder (renameat2 with RENAME_EXCHANGE)
 // each time a file is opened or made in one of the watched folders, so the exchange lands right after
-// the step of zentrax-cli that caused it, and counts the exchanges in a counter file the test maps too,
-// so the test sees that they happened while the program ran. Prints "ready" once it watches; runs until
-// it is ended by a signal.
-// Usage: nameswapper COUNTER FOLDER FIRST SECOND WATCHED...
+// the step of zentrax-cli that caused it, or, with no folder to watch, over and over without pause; and
+// counts the exchanges in a counter file the test maps too, so the test sees that they happened while
+// the program ran. Prints "ready" once it watches; runs until it is ended by a signal.
+// Usage: nameswapper COUNTER FOLDER FIRST SECOND [WATCHED...]
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +16,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 6) {
-        std::fprintf(stderr, "usage: nameswapper COUNTER FOLDER FIRST SECOND WATCHED...\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: nameswapper COUNTER FOLDER FIRST SECOND [WATCHED...]\n");
         return 2;
     }
     const int counterFile = open(argv[1], O_RDWR | O_CLOEXEC);
@@ -41,6 +41,11 @@ int main(int argc, char** argv)
     }
     std::puts("ready");
     std::fflush(stdout);
+    while (argc == 5) {
+        if (renameat2(folder, argv[3], folder, argv[4], RENAME_EXCHANGE) == 0) {
+            exchanges.fetch_add(1);
+        }
+    }
     alignas(inotify_event) char buffer[4096];
     while (read(events, buffer, sizeof buffer) > 0) {
         if (renameat2(folder, argv[3], folder, argv[4], RENAME_EXCHANGE) == 0) {

@@ -129,6 +129,14 @@ private:
     bool m_ready = false;
 };
 
+// Whether err is one of the refusals the race may bring: the name exchanged before the rename, or the
+// other user's link found where the name was.
+bool refusedForTheRace(const std::string& err)
+{
+    return err.find("its name was given to another file") != std::string::npos ||
+           err.find("it is a symbolic link that another user owns") != std::string::npos;
+}
+
 class OutputFileRace : public ::testing::Test
 {
 protected:
@@ -189,7 +197,8 @@ protected:
     }
 
     // Runs the trials of one race: setUp lays the shared folder anew, swap is the swapper's arguments
-    // after the counter; output is the name given to -o. Gives how often the decoy was touched.
+    // after the counter (the folder, the two names, and the folders to watch, if any); output is the name
+    // given to -o. Gives how often the decoy was touched.
     int decoyTouched(const std::function<void()>& setUp, const std::vector<std::string>& swap,
                      const std::string& output)
     {
@@ -224,12 +233,12 @@ protected:
             run.environment = {"ZENTRAX_PASSWORD=pw", "ASAN_OPTIONS=detect_leaks=0", "LSAN_OPTIONS=detect_leaks=0"};
             const ChildResult r = testing::runChild(Strace, run);
             EXPECT_GT(exchanges(), start) << "trial " << trial << ": the swapper exchanged no names meanwhile";
-            EXPECT_TRUE(r.exitStatus == 0 ||
-                        (r.exitStatus == 2 && r.err.find("its name was given to another file") != std::string::npos))
+            EXPECT_TRUE(r.exitStatus == 0 || (r.exitStatus == 2 && refusedForTheRace(r.err)))
                 << "trial " << trial << ": " << r.exitStatus << " " << r.err;
             touched += Fingerprint::of(decoy()) == before ? 0 : 1;
         }
-        std::printf("[          ] the decoy was touched in %d of %d trials\n", touched, trialCount());
+        std::printf("[          ] the decoy was touched in %d of %d trials, the names exchanged %s\n", touched,
+                    trialCount(), swap.size() > 3 ? "after each step" : "over and over");
         return touched;
     }
 
@@ -238,20 +247,23 @@ private:
     std::uint64_t* m_counter = nullptr;
 };
 
-// The output's own name is exchanged with the other user's link to the decoy.
+// The output's own name is exchanged with the other user's link to the decoy, right after each step of
+// the program, and over and over.
 TEST_F(OutputFileRace, exchangingTheLastNameForALinkNeverReachesTheFileItLeadsTo)
 {
     const auto setUp = [this] {
         otherUsers(shared() / "notes.hex", "the shared file", 0666);
         otherUsers(shared() / "link", "", 0, decoy());
     };
-    EXPECT_EQ(decoyTouched(setUp, {shared().string(), "notes.hex", "link", shared().string()},
-                           (shared() / "notes.hex").string()),
-              0);
+    const std::vector<std::string> names = {shared().string(), "notes.hex", "link"};
+    std::vector<std::string> afterEachStep = names;
+    afterEachStep.push_back(shared().string());
+    EXPECT_EQ(decoyTouched(setUp, afterEachStep, (shared() / "notes.hex").string()), 0);
+    EXPECT_EQ(decoyTouched(setUp, names, (shared() / "notes.hex").string()), 0);
 }
 
 // A folder of the path is exchanged with the other user's folder, which holds a link to the decoy
-// under the output's name.
+// under the output's name, right after each step of the program, and over and over.
 TEST_F(OutputFileRace, exchangingAFolderOfThePathNeverReachesTheFileALinkThereLeadsTo)
 {
     const auto setUp = [this] {
@@ -262,10 +274,11 @@ TEST_F(OutputFileRace, exchangingAFolderOfThePathNeverReachesTheFileALinkThereLe
         otherUsers(shared() / "sub" / "notes.hex", "the shared file", 0666);
         otherUsers(shared() / "subx" / "notes.hex", "", 0, decoy());
     };
-    EXPECT_EQ(decoyTouched(
-                  setUp, {shared().string(), "sub", "subx", (shared() / "sub").string(), (shared() / "subx").string()},
-                  (shared() / "sub" / "notes.hex").string()),
-              0);
+    const std::vector<std::string> names = {shared().string(), "sub", "subx"};
+    std::vector<std::string> afterEachStep = names;
+    afterEachStep.insert(afterEachStep.end(), {(shared() / "sub").string(), (shared() / "subx").string()});
+    EXPECT_EQ(decoyTouched(setUp, afterEachStep, (shared() / "sub" / "notes.hex").string()), 0);
+    EXPECT_EQ(decoyTouched(setUp, names, (shared() / "sub" / "notes.hex").string()), 0);
 }
 
 } // namespace
