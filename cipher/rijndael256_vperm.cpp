@@ -8,9 +8,12 @@
 // One round on a half: the 8-column row shift (two shuffles of each half by constant patterns, one
 // keeping the bytes that stay in the half, one bringing those from the other), the S-box through the
 // inversion in GF(2^4) (vectorpermute.h: every lookup is a shuffle of a 16-byte constant by a vector of
-// nibbles), and MixColumns from rotations of each column by a constant shuffle and a doubling done in
-// arithmetic. Decryption is the equivalent inverse cipher: InvMixColumns as MixColumns after the
-// multiple (05 00 04 00), whose 4 comes from the inverse S-box's second output table.
+// nibbles), and MixColumns from rotations of each column by a constant shuffle. Encryption keeps its
+// state in the tower field's basis between rounds, so its middle rounds need no way into the field and
+// take the multiple 2 from a second output table; its round keys are carried into that basis at the
+// start of each call, which costs about a round. Decryption is the equivalent inverse cipher on the
+// plain basis: InvMixColumns as MixColumns (its doubling done in arithmetic) after the multiple
+// (05 00 04 00), whose 4 comes from the inverse S-box's second output table.
 //
 // Constant time: the key, the state and the data are only ever operands of vector instructions and
 // indices of shuffles, never an address or a branch condition. Every load and store goes to an address
@@ -24,6 +27,7 @@
 #include "cipher/vectorpermute.h"
 #include "cipher/wipe.h"
 
+#include <array>
 #include <cstddef>
 
 #if defined(__wasm_simd128__)
@@ -109,6 +113,7 @@ constexpr Table columnRotation(std::size_t n) noexcept
 
 constexpr Table LowNibbles = filled(0x0F);
 constexpr Table Affine = filled(vperm::AffineConstant);
+constexpr Table TowerAffine = filled(vperm::TowerAffineConstant);
 constexpr Table Reduction = filled(0x1B);
 constexpr Table Rotate1 = columnRotation(1);
 constexpr Table Rotate2 = columnRotation(2);
@@ -128,7 +133,11 @@ constexpr bool substitutesAsDefined() noexcept
         if (vperm::substitute(vperm::Forward, carried, false) != (sbox ^ vperm::AffineConstant) ||
             vperm::substitute(vperm::Backward, sbox, false) != byte ||
             vperm::substitute(vperm::Backward, sbox, true) != vperm::multiply256(byte, 4) ||
-            !vperm::indicesAgree(vperm::Forward, carried) || !vperm::indicesAgree(vperm::Backward, sbox)) {
+            !vperm::indicesAgree(vperm::Forward, carried) || !vperm::indicesAgree(vperm::Backward, sbox) ||
+            vperm::toTower(byte) != vperm::ToTower[byte] ||
+            vperm::substituteInTower(vperm::ToTower[byte], false) != vperm::ToTower[sbox ^ vperm::AffineConstant] ||
+            vperm::substituteInTower(vperm::ToTower[byte], true) !=
+                vperm::ToTower[vperm::multiply256(sbox ^ vperm::AffineConstant, 2)]) {
             return false;
         }
     }
@@ -153,18 +162,25 @@ ZENTRAX_VPERM_TARGET inline Vec doubled(Vec v)
                              ZENTRAX_VPERM_AND(ZENTRAX_VPERM_TOP_BITS(v), constant(Reduction)));
 }
 
-// The two shares of the inversion of every byte of v (vperm::invert, lane by lane), after the way in.
+// The two shares of the inversion of every byte (vperm::invert, lane by lane).
 struct Shares
 {
     Vec io;
     Vec jo;
 };
 
-ZENTRAX_VPERM_TARGET inline Shares invertBytes(const vperm::DirectionTables& tables, Vec v)
+// Every byte of v through a way in split by nibble: entry n of low for the low nibble, of high for the high.
+ZENTRAX_VPERM_TARGET inline Vec byNibbles(const Table& low, const Table& high, Vec v)
 {
     const Vec lowNibbles = constant(LowNibbles);
-    const Vec tower = ZENTRAX_VPERM_XOR(lookup(tables.inLow, ZENTRAX_VPERM_AND(v, lowNibbles)),
-                                        lookup(tables.inHigh, ZENTRAX_VPERM_HIGH_NIBBLES(v, lowNibbles)));
+    return ZENTRAX_VPERM_XOR(lookup(low, ZENTRAX_VPERM_AND(v, lowNibbles)),
+                             lookup(high, ZENTRAX_VPERM_HIGH_NIBBLES(v, lowNibbles)));
+}
+
+// The inversion of every byte of tower, an element of the tower field.
+ZENTRAX_VPERM_TARGET inline Shares invertTower(Vec tower)
+{
+    const Vec lowNibbles = constant(LowNibbles);
     const Vec k = ZENTRAX_VPERM_AND(tower, lowNibbles);
     const Vec i = ZENTRAX_VPERM_HIGH_NIBBLES(tower, lowNibbles);
     const Vec j = ZENTRAX_VPERM_XOR(i, k);
@@ -172,6 +188,11 @@ ZENTRAX_VPERM_TARGET inline Shares invertBytes(const vperm::DirectionTables& tab
     const Vec iak = ZENTRAX_VPERM_XOR(lookup(vperm::Inverse, i), ak);
     const Vec jak = ZENTRAX_VPERM_XOR(lookup(vperm::Inverse, j), ak);
     return {ZENTRAX_VPERM_XOR(lookup(vperm::Inverse, iak), j), ZENTRAX_VPERM_XOR(lookup(vperm::Inverse, jak), i)};
+}
+
+ZENTRAX_VPERM_TARGET inline Shares invertBytes(const vperm::DirectionTables& tables, Vec v)
+{
+    return invertTower(byNibbles(tables.inLow, tables.inHigh, v));
 }
 
 ZENTRAX_VPERM_TARGET inline Vec outOf(const Table& fromIo, const Table& fromJo, Shares shares)
@@ -210,14 +231,24 @@ template <bool Forward> ZENTRAX_VPERM_TARGET inline Block shiftRows(Block b)
             ZENTRAX_VPERM_OR(ZENTRAX_VPERM_LOOKUP(b.hi, own), ZENTRAX_VPERM_LOOKUP(b.lo, other))};
 }
 
-// One round on a half already row-shifted. Encryption's state is carried plus AffineConstant in every
-// byte, which the way in takes off: MixColumns of that constant in every byte is the constant again, so
-// the middle rounds need no correction, and the last adds it back.
+// One round on a half already row-shifted. Encryption's state is in the tower basis until its last round,
+// whose output tables leave it; its middle rounds' keys are in that basis too, each plus the S-box's
+// constant, which MixColumns (of the constant in every byte: the constant again) leaves as it is. In the
+// basis, MixColumns is 2 w_r + s_(r+1) + w_(r+2) as in mixColumns, with 2 w_r from the tables' multiples.
 template <bool Forward, bool Last> ZENTRAX_VPERM_TARGET inline Vec roundOfHalf(Vec half, Vec key)
 {
-    if constexpr (Forward) {
-        const Vec s = outOf(vperm::Forward.outIo, vperm::Forward.outJo, invertBytes(vperm::Forward, half));
-        return ZENTRAX_VPERM_XOR(Last ? ZENTRAX_VPERM_XOR(s, constant(Affine)) : mixColumns(s), key);
+    if constexpr (Forward && Last) {
+        const Vec s = outOf(vperm::Forward.outIo, vperm::Forward.outJo, invertTower(half));
+        return ZENTRAX_VPERM_XOR(ZENTRAX_VPERM_XOR(s, constant(Affine)), key);
+    } else if constexpr (Forward) {
+        const Shares shares = invertTower(half);
+        const Vec s = outOf(vperm::Tower.outIo, vperm::Tower.outJo, shares);
+        const Vec twice = outOf(vperm::Tower.outIoTimes, vperm::Tower.outJoTimes, shares);
+        const Vec next = ZENTRAX_VPERM_LOOKUP(s, constant(Rotate1));
+        const Vec w = ZENTRAX_VPERM_XOR(s, next);
+        const Vec twiceW = ZENTRAX_VPERM_XOR(twice, ZENTRAX_VPERM_LOOKUP(twice, constant(Rotate1)));
+        return ZENTRAX_VPERM_XOR(ZENTRAX_VPERM_XOR(twiceW, next),
+                                 ZENTRAX_VPERM_XOR(ZENTRAX_VPERM_LOOKUP(w, constant(Rotate2)), key));
     } else {
         const Shares shares = invertBytes(vperm::Backward, half);
         const Vec t = outOf(vperm::Backward.outIo, vperm::Backward.outJo, shares);
@@ -246,16 +277,16 @@ template <bool Forward, std::size_t Blocks>
 ZENTRAX_VPERM_TARGET void transformGroup(const AES::Word* keys, int rounds, const Byte* in, Byte* out) noexcept
 {
     Block blocks[Blocks];
-    Vec whiteLo = ZENTRAX_VPERM_LOAD(keys);
-    Vec whiteHi = ZENTRAX_VPERM_LOAD(keys + 4);
-    if constexpr (Forward) {
-        whiteLo = ZENTRAX_VPERM_XOR(whiteLo, constant(Affine));
-        whiteHi = ZENTRAX_VPERM_XOR(whiteHi, constant(Affine));
-    }
+    const Vec whiteLo = ZENTRAX_VPERM_LOAD(keys);
+    const Vec whiteHi = ZENTRAX_VPERM_LOAD(keys + 4);
 #pragma GCC unroll 4
     for (std::size_t b = 0; b < Blocks; ++b) {
         blocks[b] = {ZENTRAX_VPERM_XOR(ZENTRAX_VPERM_LOAD(in + 32 * b), whiteLo),
                      ZENTRAX_VPERM_XOR(ZENTRAX_VPERM_LOAD(in + 32 * b + 16), whiteHi)};
+        if constexpr (Forward) {
+            blocks[b] = {byNibbles(vperm::Tower.fromLow, vperm::Tower.fromHigh, blocks[b].lo),
+                         byNibbles(vperm::Tower.fromLow, vperm::Tower.fromHigh, blocks[b].hi)};
+        }
     }
     for (int round = 1; round < rounds; ++round) {
         roundOfGroup<Forward, false>(blocks, keys + 8 * round);
@@ -268,11 +299,43 @@ ZENTRAX_VPERM_TARGET void transformGroup(const AES::Word* keys, int rounds, cons
     }
 }
 
-template <bool Forward>
-void transformBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
+void decryptBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
 {
-    runInGroupsAndWipe({{InFlight, transformGroup<Forward, InFlight>}, {1, transformGroup<Forward, 1>}}, keys, rounds,
-                       in, out, count);
+    runInGroupsAndWipe({{InFlight, transformGroup<false, InFlight>}, {1, transformGroup<false, 1>}}, keys, rounds, in,
+                       out, count);
+}
+
+// Encryption's round keys as its rounds take them: the first and the last as they are, the middle ones
+// carried into the tower basis, each plus the S-box's constant there.
+ZENTRAX_VPERM_TARGET void convertKeys(const AES::Word* keys, int rounds, AES::Word* converted) noexcept
+{
+    const Vec affine = constant(TowerAffine);
+    for (int word = 0; word < 8 * (rounds + 1); word += 4) {
+        const Vec four = ZENTRAX_VPERM_LOAD(keys + word);
+        const bool middle = word >= 8 && word < 8 * rounds;
+        ZENTRAX_VPERM_STORE(
+            converted + word,
+            middle ? ZENTRAX_VPERM_XOR(byNibbles(vperm::Tower.fromLow, vperm::Tower.fromHigh, four), affine) : four);
+    }
+}
+
+// The converted keys live in this call's frame, below the caller's, where burnStack wipes them with the
+// rounds' spills; they are wiped here too, as soon as the rounds are done.
+[[gnu::noinline]] void runEncryption(const AES::Word* keys, int rounds, const Byte* in, Byte* out,
+                                     std::size_t count) noexcept
+{
+    alignas(16) std::array<AES::Word, 8 * 15> converted;
+    convertKeys(keys, rounds, converted.data());
+    runInGroups({{InFlight, transformGroup<true, InFlight>}, {1, transformGroup<true, 1>}}, converted.data(), rounds,
+                in, out, count);
+    secureWipe(converted.data(), sizeof(converted));
+}
+
+void encryptBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
+{
+    runEncryption(keys, rounds, in, out, count);
+    burnStack();
+    clearVectorRegisters();
 }
 
 // The S-box on each byte of w.
@@ -350,7 +413,7 @@ const Variant Vperm = {.name = "vperm",
                        .needs = &processor::Features::vectorPermute,
                        .whenLacking = "this processor lacks SSSE3's byte shuffles",
                        .whenFailing = "this processor's byte shuffles gave wrong bytes in the engine's start-up check",
-                       .transforms = {.encrypt = transformBlocks<true>, .decrypt = transformBlocks<false>},
+                       .transforms = {.encrypt = encryptBlocks, .decrypt = decryptBlocks},
                        .expandKey = expandKeyVperm};
 
 } // namespace zentrax::rijndael256

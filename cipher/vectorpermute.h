@@ -225,6 +225,41 @@ inline constexpr Table ScaledInverse = [] {
 }();
 
 inline constexpr DirectionTables Forward = directionTables(true);
+
+// Encryption's middle rounds hold the state in the tower field's basis (ToTower of every byte): the
+// inversion needs no way in, and MixColumns, made of additions and multiples, is the same there, given the
+// multiples from the tables. The round keys are carried into the basis once a call, through the same
+// split of ToTower by nibble, the S-box's constant folded into them.
+struct TowerTables
+{
+    Table fromLow;  // entry n: ToTower[n]
+    Table fromHigh; // entry n: ToTower[n << 4]
+    Table outIo;    // the shares of ToTower of the S-box less its constant (as inverseShare)
+    Table outJo;
+    Table outIoTimes; // the same times 2
+    Table outJoTimes;
+};
+
+constexpr TowerTables towerTables() noexcept
+{
+    const auto out = [](Byte tower, Byte multiple) {
+        return ToTower[multiply256(AffineLinear[FromTower[tower]], multiple)];
+    };
+    TowerTables tables{};
+    for (unsigned n = 0; n < 16; ++n) {
+        const auto nibble = static_cast<Byte>(n);
+        tables.fromLow[n] = ToTower[n];
+        tables.fromHigh[n] = ToTower[n << 4];
+        tables.outIo[n] = out(inverseShare(nibble, true), 1);
+        tables.outJo[n] = out(inverseShare(nibble, false), 1);
+        tables.outIoTimes[n] = out(inverseShare(nibble, true), 2);
+        tables.outJoTimes[n] = out(inverseShare(nibble, false), 2);
+    }
+    return tables;
+}
+
+inline constexpr TowerTables Tower = towerTables();
+inline constexpr Byte TowerAffineConstant = ToTower[AffineConstant];
 inline constexpr DirectionTables Backward = directionTables(false);
 
 // A byte shuffle's lookup: zero for an index with the top bit set, else the entry its low nibble names.
@@ -265,6 +300,21 @@ constexpr Byte substitute(const DirectionTables& tables, Byte x, bool timesMulti
     return timesMultiple
                ? static_cast<Byte>(lookup(tables.outIoTimes, shares.io) ^ lookup(tables.outJoTimes, shares.jo))
                : static_cast<Byte>(lookup(tables.outIo, shares.io) ^ lookup(tables.outJo, shares.jo));
+}
+
+// The tower-basis steps on one byte already in the basis: ToTower of the S-box less its constant, or of
+// twice that.
+constexpr Byte substituteInTower(Byte tower, bool timesTwo) noexcept
+{
+    const Shares shares = invert(tower);
+    return timesTwo ? static_cast<Byte>(lookup(Tower.outIoTimes, shares.io) ^ lookup(Tower.outJoTimes, shares.jo))
+                    : static_cast<Byte>(lookup(Tower.outIo, shares.io) ^ lookup(Tower.outJo, shares.jo));
+}
+
+// A byte into the tower basis through the split by nibble.
+constexpr Byte toTower(Byte x) noexcept
+{
+    return static_cast<Byte>(lookup(Tower.fromLow, x & 15) ^ lookup(Tower.fromHigh, x >> 4));
 }
 
 // Every index the steps form for the byte x is below 16 or has its top bit set.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The vector-permute path's constants, computed from the field definitions alone: the basis change is a
-// field isomorphism, and the steps the vector code runs on each byte give the engine's own S-box, its
-// inverse and the inverse times 4 for all 256 bytes.
+// field isomorphism, and the steps the vector code runs on each byte give the engine's own S-box (in the
+// plain basis and in the tower's, once and twice), its inverse and the inverse times 4 for all 256 bytes.
 #include "cipher/aes.h"
 #include "cipher/vectorpermute.h"
 #include "tests/cipher/aesprobe.h"
@@ -45,6 +45,11 @@ TEST(VectorPermuteConstants, giveTheSBoxItsInverseAndFourTimesTheInverseForEvery
         EXPECT_EQ(vperm::substitute(vperm::Forward, carried, false) ^ vperm::AffineConstant, probe.SBox()[x]) << x;
         EXPECT_EQ(vperm::substitute(vperm::Backward, byte, false), probe.InvSBox()[x]) << x;
         EXPECT_EQ(vperm::substitute(vperm::Backward, byte, true), probe.GFMultiply(probe.InvSBox()[x], 4)) << x;
+        // Encryption's middle rounds: the state in the tower basis, the S-box less its constant out, and twice it.
+        const Byte less = probe.SBox()[x] ^ vperm::AffineConstant;
+        EXPECT_EQ(vperm::toTower(byte), vperm::ToTower[x]) << x;
+        EXPECT_EQ(vperm::substituteInTower(vperm::ToTower[x], false), vperm::ToTower[less]) << x;
+        EXPECT_EQ(vperm::substituteInTower(vperm::ToTower[x], true), vperm::ToTower[probe.GFMultiply(less, 2)]) << x;
         EXPECT_TRUE(vperm::indicesAgree(vperm::Forward, carried)) << x;
         EXPECT_TRUE(vperm::indicesAgree(vperm::Backward, byte)) << x;
     }
