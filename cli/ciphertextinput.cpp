@@ -5,32 +5,42 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace zentrax::cli {
 
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
 using ciphertext::Reason;
 using ciphertext::Spaces;
 
+// unit in capital hexadecimal digits, at least width of them.
+std::string hexOf(unsigned unit, int width)
+{
+    std::string digits;
+    for (; unit != 0 || width > 0; unit >>= 4, --width) {
+        digits.insert(digits.begin(), "0123456789ABCDEF"[unit & 0xF]);
+    }
+    return digits;
+}
+
 // A character named so a reader can find it: 'x' when printable ASCII; otherwise the byte 0x.. of UTF-8
 // input where it begins, or U+.... of a UTF-16 code unit.
-QString describe(char unit)
+std::string describe(char unit)
 {
     const auto value = static_cast<unsigned char>(unit);
     if (value > 0x20 && value < 0x7F) {
-        return u"'"_s + QChar(static_cast<char16_t>(value)) + u"'"_s;
+        return std::string{'\'', unit, '\''};
     }
-    return u"0x"_s + QString::number(value, 16).toUpper().rightJustified(2, u'0');
+    return "0x" + hexOf(value, 2);
 }
 
-QString describe(char16_t unit)
+std::string describe(char16_t unit)
 {
     if (unit > 0x20 && unit < 0x7F) {
-        return u"'"_s + QChar(unit) + u"'"_s;
+        return std::string{'\'', static_cast<char>(unit), '\''};
     }
-    return u"U+"_s + QString::number(unit, 16).toUpper().rightJustified(4, u'0');
+    return "U+" + hexOf(unit, 4);
 }
 
 // Whether reading may stop at outcome: a character that is refused whatever follows. Too many digits
@@ -98,7 +108,7 @@ std::size_t CiphertextInput::whiteSpaceBound() const noexcept
 // The first bytes show the encoding: the reader of that encoding takes them.
 void CiphertextInput::decideEncoding()
 {
-    m_mark = byteOrderMark(QByteArrayView(m_start.data(), static_cast<qsizetype>(m_startSize)));
+    m_mark = byteOrderMark({m_start.data(), m_startSize});
     if (m_mark->encoding == FileEncoding::Utf8) {
         (void)m_bytes.add({m_start.data(), m_startSize});
     } else {
@@ -110,24 +120,23 @@ void CiphertextInput::decideEncoding()
     }
 }
 
-bool CiphertextInput::add(QByteArrayView block)
+bool CiphertextInput::add(std::string_view block)
 {
-    m_read += static_cast<std::size_t>(block.size());
-    QByteArrayView rest = block;
+    m_read += block.size();
+    std::string_view rest = block;
     if (!m_mark) {
         // At most three bytes wait here, until they show whether the input is UTF-16.
-        const auto taken =
-            static_cast<std::size_t>(std::min(rest.size(), static_cast<qsizetype>(m_start.size() - m_startSize)));
+        const std::size_t taken = std::min(rest.size(), m_start.size() - m_startSize);
         std::copy_n(rest.data(), taken, m_start.data() + m_startSize);
         m_startSize += taken;
-        rest = rest.sliced(static_cast<qsizetype>(taken));
-        if (mayBecomeByteOrderMark(QByteArrayView(m_start.data(), static_cast<qsizetype>(m_startSize)))) {
+        rest.remove_prefix(taken);
+        if (mayBecomeByteOrderMark({m_start.data(), m_startSize})) {
             return true;
         }
         decideEncoding();
     }
     if (!isUtf16()) {
-        (void)m_bytes.add({rest.data(), static_cast<std::size_t>(rest.size())});
+        (void)m_bytes.add(rest);
         if (stopsReading(m_bytes.refusal())) {
             return false;
         }
@@ -157,17 +166,17 @@ bool CiphertextInput::add(QByteArrayView block)
     return !m_tooMuch;
 }
 
-QString CiphertextInput::refusal() const
+std::string CiphertextInput::refusal() const
 {
     const std::optional<ciphertext::Outcome> refused = isUtf16() ? m_units.refusal() : m_bytes.refusal();
     if (!stopsReading(refused) && m_read > bound()) {
-        return u"standard input is longer than %1 bytes, more than the longest ciphertext text (%2 digits) with "
-               u"white space around it"_s.arg(bound())
-                   .arg(ciphertext::MaxDigits);
+        return "standard input is longer than " + std::to_string(bound()) +
+               " bytes, more than the longest ciphertext text (" + std::to_string(ciphertext::MaxDigits) +
+               " digits) with white space around it";
     }
     if (!stopsReading(refused)) {
-        return u"standard input holds more than %1 bytes of white space besides the digits, more than decrypt "
-               u"takes; is it ciphertext text?"_s.arg(whiteSpaceBound());
+        return "standard input holds more than " + std::to_string(whiteSpaceBound()) +
+               " bytes of white space besides the digits, more than decrypt takes; is it ciphertext text?";
     }
     return worded(*refused);
 }
@@ -178,8 +187,8 @@ std::optional<RunResult> CiphertextInput::finish()
         decideEncoding(); // an input shorter than a byte-order mark could be
     }
     if (isUtf16() && m_halfUnit) {
-        return refuse(u"standard input has an odd number of bytes (%1) after its UTF-16 byte-order mark, so its "
-                      u"last code unit is cut short"_s.arg(m_read));
+        return refuse("standard input has an odd number of bytes (" + std::to_string(m_read) +
+                      ") after its UTF-16 byte-order mark, so its last code unit is cut short");
     }
     const std::optional<ciphertext::Outcome> verdict = isUtf16() ? m_units.finish() : m_bytes.finish();
     if (!verdict) {
@@ -192,33 +201,34 @@ std::optional<RunResult> CiphertextInput::finish()
 }
 
 // The line for a refusal by the characters' rules: Empty, WhiteSpace, NotADigit or OddCount.
-QString CiphertextInput::worded(const ciphertext::Outcome& outcome) const
+std::string CiphertextInput::worded(const ciphertext::Outcome& outcome) const
 {
     const std::size_t byte = outcome.position * unitBytes();
     switch (outcome.reason) {
     case Reason::Empty:
-        return u"standard input holds no ciphertext text; pipe or redirect the digits encrypt wrote"_s;
+        return "standard input holds no ciphertext text; pipe or redirect the digits encrypt wrote";
     case Reason::WhiteSpace:
-        return u"white space inside the ciphertext text at byte %1; it must be one unbroken run of hexadecimal "
-               u"digits (--ignore-space takes digits broken across lines)"_s.arg(byte);
+        return "white space inside the ciphertext text at byte " + std::to_string(byte) +
+               "; it must be one unbroken run of hexadecimal digits (--ignore-space takes digits broken across "
+               "lines)";
     case Reason::NotADigit:
-        return u"byte %1 of standard input (%2) is not a hexadecimal digit; the ciphertext text holds 0-9 and A-F "
-               u"only"_s.arg(byte)
-                   .arg(isUtf16() ? describe(m_units.refusedUnit()) : describe(m_bytes.refusedUnit()));
+        return "byte " + std::to_string(byte) + " of standard input (" +
+               (isUtf16() ? describe(m_units.refusedUnit()) : describe(m_bytes.refusedUnit())) +
+               ") is not a hexadecimal digit; the ciphertext text holds 0-9 and A-F only";
     case Reason::OddCount:
-        return u"the ciphertext text has an odd number of digits (%1), so its last one makes no byte; was it cut "
-               u"short?"_s.arg(digits());
+        return "the ciphertext text has an odd number of digits (" + std::to_string(digits()) +
+               "), so its last one makes no byte; was it cut short?";
     default:
         // Not a refusal of the text's characters: the caller words it (or shows the invalid-password line).
-        return u"the ciphertext text cannot be decrypted"_s;
+        return "the ciphertext text cannot be decrypted";
     }
 }
 
 RunResult invalidPassword()
 {
-    return {WrongPassword, QString::fromUtf16(modAES::InvalidPasswordPrompt.data(),
-                                              static_cast<qsizetype>(modAES::InvalidPasswordPrompt.size())) +
-                               u'\n'};
+    // The prompt is ASCII.
+    const std::u16string_view prompt = modAES::InvalidPasswordPrompt;
+    return {WrongPassword, std::string(prompt.begin(), prompt.end()) + "\n"};
 }
 
 } // namespace zentrax::cli

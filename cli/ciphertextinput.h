@@ -17,15 +17,14 @@
 #include "cli/textencoding.h"
 #include "codec/ciphertext.h"
 
-#include <QByteArrayView>
-#include <QString>
-
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentrax::cli {
@@ -66,10 +65,10 @@ public:
     // Reads the next block. False once what was read can no longer become ciphertext text, whatever
     // follows (a character the rules refuse), or passes the bound above: reading can stop there. Throws
     // std::bad_alloc.
-    [[nodiscard]] bool add(QByteArrayView block);
+    [[nodiscard]] bool add(std::string_view block);
 
     // Why the input is refused once add gave false, for a line on standard error.
-    [[nodiscard]] QString refusal() const;
+    [[nodiscard]] std::string refusal() const;
 
     // Once the whole input was added: nullopt when it is ciphertext text, whose bytes ciphertext() then
     // holds; otherwise the refusal (an odd count of UTF-16 bytes, then the codec's verdict in its words),
@@ -92,7 +91,7 @@ private:
     [[nodiscard]] std::size_t unitBytes() const noexcept; // 2 for UTF-16 input, else 1
     [[nodiscard]] std::size_t bound() const noexcept;     // in bytes
     [[nodiscard]] std::size_t whiteSpaceBound() const noexcept;
-    [[nodiscard]] QString worded(const ciphertext::Outcome& outcome) const;
+    [[nodiscard]] std::string worded(const ciphertext::Outcome& outcome) const;
 
     // Where the readers hand the ciphertext bytes: the held bytes, or the sink of streamTo.
     struct Destination final : ciphertext::CiphertextSink

@@ -12,8 +12,6 @@
 
 namespace zentrax::cli {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 // The command, once its output is open: the password, then standard input, then the command itself.
@@ -23,19 +21,19 @@ RunResult runCommand(const Options& options, const Environment& environment, Out
     const SecretBytes* variable = environment.passwordVariable ? &*environment.passwordVariable : nullptr;
     const ObtainedPassword obtained = obtainPassword({options.passwordFile, variable, environment.askPassword});
     const std::u16string_view password = unitsOf(obtained.password);
-    if (!obtained.refusal.isEmpty()) {
+    if (!obtained.refusal.empty()) {
         return refuse(obtained.refusal);
     }
 
     Command& command = *options.command;
     command.begin(password, output);
-    QString reason;
+    std::string reason;
     const InputRead read =
         environment.readInput
-            ? environment.readInput([&command](QByteArrayView block) { return command.take(block); }, reason)
+            ? environment.readInput([&command](std::string_view block) { return command.take(block); }, reason)
             : InputRead::Failed;
     if (read == InputRead::Failed) {
-        return refuse(u"cannot read standard input"_s + (reason.isEmpty() ? QString() : u": "_s + reason));
+        return refuse("cannot read standard input" + (reason.empty() ? std::string() : ": " + reason));
     }
     if (read == InputRead::Stopped) {
         return refuse(command.refusal());
@@ -49,7 +47,7 @@ RunResult run(const std::vector<std::string>& arguments, const Environment& envi
 {
     Parsed parsed = parseCommandLine(arguments);
     if (!parsed.options) {
-        if (!parsed.shown.isEmpty()) {
+        if (!parsed.shown.empty()) {
             Output output(environment, std::nullopt);
             if (!output.write(parsed.shown)) {
                 return output.failure();

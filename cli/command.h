@@ -8,10 +8,8 @@
 #include "cli/output.h"
 #include "cli/runresult.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
-
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zentrax::cli {
@@ -22,7 +20,7 @@ struct TextOptions
     bool utf16le = false;     // the text is raw UTF-16LE bytes instead of UTF-8
     bool crlf = false;        // encrypt: LF to CR LF before; decrypt: CR LF to LF after
     bool ignoreSpace = false; // decrypt: white space anywhere in the digits, not only around them
-    qsizetype wrap = 0;       // encrypt: the digits in lines of this many; 0: one line
+    std::size_t wrap = 0;     // encrypt: the digits in lines of this many; 0: one line
 };
 
 class Command
@@ -44,10 +42,10 @@ public:
 
     // Takes the next block of standard input, which is not held for it; false once the input has passed
     // what the command can take or holds what it refuses whatever follows. Throws std::bad_alloc.
-    [[nodiscard]] virtual bool take(QByteArrayView block) = 0;
+    [[nodiscard]] virtual bool take(std::string_view block) = 0;
 
     // Why the input is refused once take gave false, for a line on standard error.
-    [[nodiscard]] virtual QString refusal() const = 0;
+    [[nodiscard]] virtual std::string refusal() const = 0;
 
     // Runs, once the whole of standard input was taken, with password, and writes the result to output.
     // Every refusal comes before the first byte of output. Throws std::bad_alloc when memory runs out.

@@ -276,26 +276,20 @@ struct Reading
     }
 };
 
-// Messages are UTF-8, a byte that is not shown as U+FFFD.
-QString fromBytes(const std::string& bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 // A usage error's line: what, and where to look.
-QString withTryHelp(std::string_view what)
+std::string withTryHelp(std::string_view what)
 {
-    return fromBytes(std::string(what) + "; see zentrax-cli --help");
+    return std::string(what) + "; see zentrax-cli --help";
 }
 
-Parsed refused(const QString& what)
+Parsed refused(std::string_view what)
 {
     return {std::nullopt, refuse(what), {}};
 }
 
 Parsed shown(const std::string& text)
 {
-    return {std::nullopt, {Done, {}}, QByteArray::fromStdString(text)};
+    return {std::nullopt, {Done, {}}, text};
 }
 
 // The refusal of a command line that could not be read; a password given on it is told apart.
@@ -305,8 +299,8 @@ Parsed unreadable(const Reading& reading)
         return std::find(reading.unknown.begin(), reading.unknown.end(), name) != reading.unknown.end();
     };
     if (named("password") || named("p")) {
-        return refused(QStringLiteral("the password is never taken from the command line (others can read it "
-                                      "there); use --password-file FILE or ZENTRAX_PASSWORD"));
+        return refused("the password is never taken from the command line (others can read it there); use "
+                       "--password-file FILE or ZENTRAX_PASSWORD");
     }
     std::string_view error = reading.error;
     if (error.ends_with('.')) {
@@ -334,7 +328,7 @@ constexpr KnownCommand Commands[] = {
 
 // The command the positional arguments name; nullptr when they are not exactly one known command,
 // and refusal then says why.
-const KnownCommand* commandOf(const std::vector<std::string>& positional, QString& refusal)
+const KnownCommand* commandOf(const std::vector<std::string>& positional, std::string& refusal)
 {
     if (positional.empty()) {
         refusal = withTryHelp("no command given; use 'zentrax-cli encrypt' or 'zentrax-cli decrypt'");
@@ -347,7 +341,7 @@ const KnownCommand* commandOf(const std::vector<std::string>& positional, QStrin
     const auto* known = std::find_if(std::begin(Commands), std::end(Commands),
                                      [&positional](const KnownCommand& c) { return c.name == positional[0]; });
     if (known == std::end(Commands)) {
-        refusal = fromBytes("unknown command '" + positional[0] + "'; use encrypt or decrypt");
+        refusal = "unknown command '" + positional[0] + "'; use encrypt or decrypt";
         return nullptr;
     }
     return known;
@@ -355,7 +349,7 @@ const KnownCommand* commandOf(const std::vector<std::string>& positional, QStrin
 
 // Reads the text options into options; the refusal when an option that belongs to one command is
 // given to the other or --wrap's value is not a count.
-std::optional<QString> readTextOptions(const Reading& reading, const KnownCommand& command, TextOptions& options)
+std::optional<std::string> readTextOptions(const Reading& reading, const KnownCommand& command, TextOptions& options)
 {
     // The options that only one command takes, and the line that refuses one given to the other.
     const struct
@@ -386,7 +380,7 @@ std::optional<QString> readTextOptions(const Reading& reading, const KnownComman
     if (!allDigits || std::from_chars(value.data(), value.data() + value.size(), columns).ec != std::errc()) {
         return withTryHelp("--wrap takes a number of digits a line, 0 for one line, not '" + value + "'");
     }
-    options.wrap = static_cast<qsizetype>(columns);
+    options.wrap = static_cast<std::size_t>(columns);
     return std::nullopt;
 }
 
@@ -397,7 +391,7 @@ std::optional<NamedFile> namedFile(const Reading& reading, Option option)
         return std::nullopt;
     }
     const std::string& bytes = reading.value[option];
-    return NamedFile{fromBytes(bytes), QByteArray::fromStdString(bytes)};
+    return NamedFile{bytes};
 }
 
 } // namespace
@@ -410,19 +404,19 @@ Parsed parseCommandLine(const std::vector<std::string>& arguments)
     }
     if (reading.set[Help]) {
         // The program's name as the system gave it, in UTF-8.
-        return shown(helpText(arguments.empty() ? std::string() : fromBytes(arguments.front()).toStdString()));
+        return shown(helpText(arguments.empty() ? std::string() : shownAsUtf8(arguments.front())));
     }
     if (reading.set[Version]) {
         return shown("zentrax-cli " ZENTRAX_VERSION_TEXT "\n");
     }
 
-    QString refusal;
+    std::string refusal;
     const KnownCommand* command = commandOf(reading.positional, refusal);
     if (command == nullptr) {
         return refused(refusal);
     }
     TextOptions textOptions;
-    if (const std::optional<QString> refusal = readTextOptions(reading, *command, textOptions)) {
+    if (const std::optional<std::string> refusal = readTextOptions(reading, *command, textOptions)) {
         return refused(*refusal);
     }
     Options options;

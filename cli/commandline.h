@@ -7,8 +7,6 @@
 #include "cli/fileinput.h"
 #include "cli/runresult.h"
 
-#include <QByteArray>
-#include <QString>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +26,7 @@ struct Parsed
 {
     std::optional<Options> options;
     RunResult result;
-    QByteArray shown; // the help or the version, for standard output
+    std::string shown; // the help or the version, for standard output
 };
 
 // Reads arguments, the command line's bytes (the program's name first, as in argv), by the rules in

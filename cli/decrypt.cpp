@@ -6,8 +6,6 @@
 #include "cli/textencoding.h"
 #include "codec/hextext.h"
 
-#include <QChar>
-
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -17,8 +15,6 @@
 namespace zentrax::cli {
 
 namespace {
-
-using namespace Qt::Literals::StringLiterals;
 
 // Where decrypt takes white space among the digits.
 ciphertext::Spaces spacesOf(const TextOptions& options) noexcept
@@ -94,7 +90,7 @@ private:
     [[nodiscard]] bool use(bool last)
     {
         std::size_t size = m_units.size();
-        if (!last && size > 0 && QChar::isHighSurrogate(m_units[size - 1])) {
+        if (!last && size > 0 && m_units[size - 1] >= 0xD800 && m_units[size - 1] <= 0xDBFF) { // a high surrogate
             --size;
         }
         const std::u16string_view units = std::u16string_view(m_units).substr(0, size);
@@ -109,10 +105,9 @@ private:
             written = false; // nothing of a text UTF-8 cannot carry is written
         } else if (m_options.utf16le) {
             const hextext::ImageView image(units); // wipes a copy it makes
-            written = m_output->write(
-                {reinterpret_cast<const char*>(image.bytes().data()), static_cast<qsizetype>(image.bytes().size())});
+            written = m_output->write({reinterpret_cast<const char*>(image.bytes().data()), image.bytes().size()});
         } else {
-            const SecretBytes bytes(encodeUtf8(units).value_or(QByteArray()));
+            const SecretBytes bytes(encodeUtf8(units).value_or(std::string()));
             written = m_output->write(bytesOf(bytes));
         }
         m_used += size;
@@ -180,8 +175,8 @@ ciphertext::Reason decryptHeld(const HeldCiphertext& held, std::u16string_view p
 
 RunResult unpairedRefusal(std::size_t unit)
 {
-    return refuse(u"the decrypted text holds an unpaired surrogate (code unit %1), which UTF-8 cannot carry; use "
-                  u"--utf16le for its raw UTF-16LE bytes"_s.arg(unit));
+    return refuse("the decrypted text holds an unpaired surrogate (code unit " + std::to_string(unit) +
+                  "), which UTF-8 cannot carry; use --utf16le for its raw UTF-16LE bytes");
 }
 
 } // namespace
@@ -215,12 +210,12 @@ void Decrypt::begin(std::u16string_view password, Output& output)
     }
 }
 
-bool Decrypt::take(QByteArrayView block)
+bool Decrypt::take(std::string_view block)
 {
     return m_input.add(block);
 }
 
-QString Decrypt::refusal() const
+std::string Decrypt::refusal() const
 {
     return m_input.refusal();
 }

@@ -34,8 +34,8 @@ public:
 
     // Reads the input by the codec's rules of ciphertext text (ciphertextinput.h), keeping its ciphertext
     // bytes: false as soon as it can no longer become such text. Throws std::bad_alloc.
-    [[nodiscard]] bool take(QByteArrayView block) override;
-    [[nodiscard]] QString refusal() const override;
+    [[nodiscard]] bool take(std::string_view block) override;
+    [[nodiscard]] std::string refusal() const override;
 
     // Decrypts the ciphertext text taken with password and writes the text (with --crlf each CR LF turned
     // into LF). WrongPassword with the window's invalid-password line when the password does not fit; the

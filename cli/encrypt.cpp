@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -18,11 +19,9 @@ namespace zentrax::cli {
 
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
-
 // Decodes the text to encrypt from input into text, with CR LF line breaks when options ask for them;
 // input is wiped and released on the way. The reason when input is not in its encoding.
-std::optional<QString> decodeText(const TextOptions& options, QByteArray& input, SecretText& text)
+std::optional<std::string> decodeText(const TextOptions& options, std::string& input, SecretText& text)
 {
     if (options.utf16le) {
         const SecretBytes bytes(std::move(input)); // wiped and given back once the text is out of it
@@ -30,13 +29,13 @@ std::optional<QString> decodeText(const TextOptions& options, QByteArray& input,
     } else {
         DecodedText decoded = decodeUtf8Releasing(input);
         if (decoded.badByte) {
-            return u"standard input is not valid UTF-8 at byte %1; use --utf16le for raw UTF-16LE"_s.arg(
-                *decoded.badByte);
+            return "standard input is not valid UTF-8 at byte " + std::to_string(*decoded.badByte) +
+                   "; use --utf16le for raw UTF-16LE";
         }
         text = SecretText(std::move(decoded.text));
     }
     if (options.crlf) {
-        if (std::optional<QString> withBreaks = withCrLf(unitsOf(text))) {
+        if (std::optional<std::u16string> withBreaks = withCrLf(unitsOf(text))) {
             text = SecretText(std::move(*withBreaks));
         }
     }
@@ -49,10 +48,7 @@ std::optional<QString> decodeText(const TextOptions& options, QByteArray& input,
 class WrappedDigits
 {
 public:
-    WrappedDigits(Output& output, qsizetype columns) noexcept
-        : m_output(output), m_columns(static_cast<std::size_t>(columns))
-    {
-    }
+    WrappedDigits(Output& output, std::size_t columns) noexcept : m_output(output), m_columns(columns) {}
 
     [[nodiscard]] bool write(std::string_view digits)
     {
@@ -60,14 +56,14 @@ public:
             return m_output.write(digits);
         }
         m_lines.clear(); // keeps its capacity for the next piece
-        m_lines.reserve(static_cast<qsizetype>(digits.size() + digits.size() / m_columns + 1));
+        m_lines.reserve(digits.size() + digits.size() / m_columns + 1);
         for (std::size_t at = 0; at < digits.size();) {
             if (m_column == m_columns) {
                 m_lines += '\n';
                 m_column = 0;
             }
             const std::size_t count = std::min(m_columns - m_column, digits.size() - at);
-            m_lines.append(digits.data() + at, static_cast<qsizetype>(count));
+            m_lines.append(digits.data() + at, count);
             at += count;
             m_column += count;
         }
@@ -78,22 +74,25 @@ private:
     Output& m_output;
     std::size_t m_columns;
     std::size_t m_column = 0; // digits on the current line
-    QByteArray m_lines;
+    std::string m_lines;
 };
 
 } // namespace
 
-bool Encrypt::take(QByteArrayView block)
+bool Encrypt::take(std::string_view block)
 {
-    // Grown geometrically and in place where the allocator can (a large buffer is remapped, not copied),
-    // its size ahead of the bytes taken; trimmed to them in run.
+    // Grown geometrically, its size ahead of the bytes taken (trimmed to them in run); the buffer left
+    // behind is wiped before it is given back.
     if (m_input.size() - m_taken < block.size()) {
-        m_input.resize(std::max(2 * m_input.size(), m_taken + static_cast<qsizetype>(InputBlock)));
+        std::string bigger(std::max(2 * m_input.size(), m_taken + InputBlock), '\0');
+        std::copy_n(m_input.data(), m_taken, bigger.data());
+        wipeText(m_input);
+        m_input.swap(bigger);
     }
     std::copy(block.begin(), block.end(), m_input.data() + m_taken);
     m_taken += block.size();
     if (m_options.utf16le) {
-        m_imageBytes += static_cast<std::size_t>(block.size());
+        m_imageBytes += block.size();
     } else {
         for (const char c : block) {
             const auto b = static_cast<unsigned char>(c);
@@ -103,30 +102,29 @@ bool Encrypt::take(QByteArrayView block)
     return m_imageBytes <= ciphertext::MaxMessageBytes;
 }
 
-QString Encrypt::refusal() const
+std::string Encrypt::refusal() const
 {
-    return u"the text is too long to encrypt: its UTF-16LE form passes %1 bytes, the most the ciphertext "
-           u"format holds; split it into smaller texts"_s.arg(ciphertext::MaxMessageBytes);
+    return "the text is too long to encrypt: its UTF-16LE form passes " + std::to_string(ciphertext::MaxMessageBytes) +
+           " bytes, the most the ciphertext format holds; split it into smaller texts";
 }
 
 RunResult Encrypt::run(std::u16string_view password, Output& output)
 {
     m_input.resize(m_taken);
-    QByteArray& input = m_input;
-    if (input.isEmpty()) {
-        return refuse(u"standard input is empty, so there is no text to encrypt; pipe or redirect the text in"_s);
+    std::string& input = m_input;
+    if (input.empty()) {
+        return refuse("standard input is empty, so there is no text to encrypt; pipe or redirect the text in");
     }
     if (m_options.utf16le && input.size() % 2 != 0) {
-        return refuse(u"standard input has an odd number of bytes (%1), so it is not UTF-16LE; leave out --utf16le "
-                      u"for UTF-8 text"_s.arg(input.size()));
+        return refuse("standard input has an odd number of bytes (" + std::to_string(input.size()) +
+                      "), so it is not UTF-16LE; leave out --utf16le for UTF-8 text");
     }
     SecretText text;
     std::optional<hextext::ImageView> textImage; // wipes a copy it makes
     // The raw UTF-16LE input is the byte image itself.
-    std::span<const Byte> image(reinterpret_cast<const Byte*>(input.constData()),
-                                static_cast<std::size_t>(input.size()));
+    std::span<const Byte> image(reinterpret_cast<const Byte*>(input.data()), input.size());
     if (!m_options.utf16le || m_options.crlf) {
-        if (const std::optional<QString> refusal = decodeText(m_options, input, text)) {
+        if (const std::optional<std::string> refusal = decodeText(m_options, input, text)) {
             return refuse(*refusal);
         }
         image = textImage.emplace(unitsOf(text)).bytes();
@@ -136,7 +134,7 @@ RunResult Encrypt::run(std::u16string_view password, Output& output)
     const modAES::Written written =
         modAES::EncryptImageToHex(image, password, [&lines](std::string_view digits) { return lines.write(digits); });
     if (written == modAES::Written::NotEncrypted) {
-        return refuse(u"the text is too long to encrypt; split it into smaller texts"_s);
+        return refuse("the text is too long to encrypt; split it into smaller texts");
     }
     if (written == modAES::Written::Stopped || !output.write("\n")) {
         return output.failure();

@@ -6,9 +6,8 @@
 #include "cipher/wipe.h"
 #include "cli/command.h"
 
-#include <QByteArray>
-
 #include <cstddef>
+#include <string>
 
 namespace zentrax::cli {
 
@@ -21,8 +20,8 @@ public:
     // ciphertext format holds: two bytes for each byte that starts a UTF-8 sequence, two more for a
     // four-byte sequence, which is a surrogate pair (bytes that are not UTF-8 are refused by run anyway);
     // with --utf16le the bytes themselves. Throws std::bad_alloc.
-    [[nodiscard]] bool take(QByteArrayView block) override;
-    [[nodiscard]] QString refusal() const override;
+    [[nodiscard]] bool take(std::string_view block) override;
+    [[nodiscard]] std::string refusal() const override;
 
     // Encrypts the text taken with password and writes its ciphertext text and a line feed. The input is
     // wiped and released as soon as the text is decoded from it, so a large text is held once. The
@@ -33,9 +32,9 @@ private:
     TextOptions m_options;
     std::size_t m_imageBytes = 0; // of the input taken so far
     // The input, which must be whole before the first block is encrypted: the length comes first.
-    QByteArray m_input;
-    qsizetype m_taken = 0; // bytes of m_input that hold the input
-    ScopedWipe<QByteArray> m_wipeInput{m_input};
+    std::string m_input;
+    std::size_t m_taken = 0; // bytes of m_input that hold the input
+    ScopedWipe<std::string> m_wipeInput{m_input};
 };
 
 } // namespace zentrax::cli

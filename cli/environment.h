@@ -5,13 +5,11 @@
 
 #include "cli/secrets.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
-
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace zentrax::cli {
 
@@ -29,7 +27,7 @@ enum class InputRead
 // Told each block of standard input as it comes in (the blocks of one read, in order); false once the
 // input has passed what the command can take, so the rest is not read. The block is valid during the
 // call only. May throw std::bad_alloc.
-using InputAcceptor = std::function<bool(QByteArrayView block)>;
+using InputAcceptor = std::function<bool(std::string_view block)>;
 
 struct Environment
 {
@@ -38,11 +36,11 @@ struct Environment
     // reason when it could not be read. Holds none of it afterwards: the memory a block was read into is
     // wiped, on every road out. Called at most once, after the command line and the password have been
     // accepted.
-    std::function<InputRead(const InputAcceptor& accept, QString& reason)> readInput;
+    std::function<InputRead(const InputAcceptor& accept, std::string& reason)> readInput;
     // Writes bytes to standard output and returns how many were written: all of them, or fewer with the
     // system's reason in reason. Called with the result in pieces, in order, and not again after a
     // piece was not written in full.
-    std::function<qsizetype(QByteArrayView bytes, QString& reason)> writeOutput;
+    std::function<std::size_t(std::string_view bytes, std::string& reason)> writeOutput;
     // The value of ZENTRAX_PASSWORD as UTF-8 bytes, when the variable is set (even to nothing).
     std::optional<SecretBytes> passwordVariable;
     // Asks on the terminal (see askPasswordOnTerminal); nullopt when there is none. Called only when

@@ -5,22 +5,19 @@
 // fileinput_windows.cpp (the file API, by the name's UTF-16).
 #pragma once
 
-#include <QByteArray>
-#include <QFile>
-#include <QString>
-
 #include <cstdint>
+#include <string>
 
 namespace zentrax::cli {
 
 // A file named on the command line.
 struct NamedFile
 {
-    QString name;          // as messages show it
-    QByteArray nativeName; // the bytes the system knows it by, when name does not carry them exactly
+    // The bytes the command line gave: on POSIX what the system opens the file by, which need not be
+    // UTF-8; on Windows UTF-8. Messages show them by refuse()'s rule.
+    std::string name;
 
-    // The bytes a POSIX call opens the file by, which need not be UTF-8.
-    [[nodiscard]] QByteArray path() const { return nativeName.isEmpty() ? QFile::encodeName(name) : nativeName; }
+    [[nodiscard]] const std::string& path() const noexcept { return name; }
 };
 
 // An open file, closed when the object ends.
@@ -50,7 +47,7 @@ public:
     [[nodiscard]] std::int64_t read(char* data, std::int64_t size) noexcept;
 
     // The system's words for the last failure to open or read.
-    [[nodiscard]] QString errorString() const;
+    [[nodiscard]] std::string errorString() const;
 
 private:
     static constexpr std::intptr_t Closed = -1;

@@ -11,7 +11,7 @@ namespace zentrax::cli {
 
 FileInput::FileInput(const NamedFile& file)
 {
-    m_handle = open(file.path().constData(), O_RDONLY | O_CLOEXEC);
+    m_handle = open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
     m_error = m_handle < 0 ? static_cast<std::uint32_t>(errno) : 0;
 }
 
@@ -45,9 +45,9 @@ FileInput::Kind FileInput::kind() const noexcept
     return isatty(fd) != 0 ? Kind::Terminal : Kind::Other;
 }
 
-QString FileInput::errorString() const
+std::string FileInput::errorString() const
 {
-    return QString::fromLocal8Bit(std::strerror(static_cast<int>(m_error)));
+    return std::strerror(static_cast<int>(m_error));
 }
 
 } // namespace zentrax::cli

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A named file on Windows, opened by its name's UTF-16 through the file API. Not built here: no build
-// of this tree targets Windows yet (there is no Qt 6 for it on the build machines), so this file is kept
-// to what such a build needs and is compiled only where CMake's WIN32 is set.
+// A named file on Windows, opened by its name's UTF-16 through the file API. Compiled only where CMake's
+// WIN32 is set.
 #include "cli/fileinput.h"
+
+#include "cli/windowstext.h"
 
 #include <algorithm>
 
@@ -12,10 +13,10 @@ namespace zentrax::cli {
 
 FileInput::FileInput(const NamedFile& file)
 {
-    // The name is exact on Windows, decoded from the wide command line. ReadFile reads straight into the
-    // caller's memory, so the bytes are not left in a buffer of this process.
-    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(file.name.utf16()), GENERIC_READ,
-                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The name is the wide command line's, in UTF-8. ReadFile reads straight into the caller's memory, so
+    // the bytes are not left in a buffer of this process.
+    const HANDLE handle = CreateFileW(wideOf(file.path()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     m_handle = handle == INVALID_HANDLE_VALUE ? Closed : reinterpret_cast<std::intptr_t>(handle);
     m_error = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
 }
@@ -56,15 +57,9 @@ FileInput::Kind FileInput::kind() const noexcept
     return Kind::Other;
 }
 
-QString FileInput::errorString() const
+std::string FileInput::errorString() const
 {
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, m_error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    QString message = QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed();
-    LocalFree(text);
-    return message;
+    return systemMessage(m_error);
 }
 
 } // namespace zentrax::cli

@@ -7,23 +7,21 @@
 #include "cli/terminalprompt.h"
 #include "process/nodump.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
-
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 // Reads the stream a block of at most InputBlock bytes at a time and hands each to accept as it comes in;
 // on a failure, the system's reason in reason.
-zentrax::cli::InputRead readInput(std::FILE* stream, const zentrax::cli::InputAcceptor& accept, QString& reason)
+zentrax::cli::InputRead readInput(std::FILE* stream, const zentrax::cli::InputAcceptor& accept, std::string& reason)
 {
     // Input is read into this one block only, and the commands keep what they need of it.
     std::vector<char> block(zentrax::cli::InputBlock);
@@ -33,12 +31,12 @@ zentrax::cli::InputRead readInput(std::FILE* stream, const zentrax::cli::InputAc
         if (got == 0) {
             break;
         }
-        if (!accept(QByteArrayView(block.data(), static_cast<qsizetype>(got)))) {
+        if (!accept(std::string_view(block.data(), got))) {
             return zentrax::cli::InputRead::Stopped;
         }
     }
     if (std::ferror(stream) != 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno)); // fread's own failure, as read() set it
+        reason = std::strerror(errno); // fread's own failure, as read() set it
         return zentrax::cli::InputRead::Failed;
     }
     return zentrax::cli::InputRead::Whole;
@@ -51,7 +49,7 @@ int runProgram(int argc, char** argv)
     std::setlocale(LC_ALL, "");
 
     zentrax::cli::Environment environment;
-    environment.readInput = [](const zentrax::cli::InputAcceptor& accept, QString& reason) {
+    environment.readInput = [](const zentrax::cli::InputAcceptor& accept, std::string& reason) {
         return readInput(stdin, accept, reason);
     };
     environment.writeOutput = zentrax::cli::writeStandardOutput;
@@ -60,10 +58,8 @@ int runProgram(int argc, char** argv)
     environment.askPassword = zentrax::cli::askPasswordOnTerminal;
 
     const zentrax::cli::RunResult result = zentrax::cli::run(zentrax::cli::commandLine(argc, argv), environment);
-    if (!result.err.isEmpty()) {
-        const QByteArray err = result.err.toLocal8Bit();
-        std::fwrite(err.constData(), 1, static_cast<std::size_t>(err.size()), stderr);
-    }
+    // UTF-8, as the terminal of a UTF-8 locale takes it.
+    std::fwrite(result.err.data(), 1, result.err.size(), stderr);
     return result.exitStatus;
 }
 

@@ -3,8 +3,6 @@
 
 namespace zentrax::cli {
 
-using namespace Qt::Literals::StringLiterals;
-
 Output::Output(const Environment& environment, const std::optional<NamedFile>& file) : m_environment(environment)
 {
     if (file) {
@@ -15,17 +13,17 @@ Output::Output(const Environment& environment, const std::optional<NamedFile>& f
 std::optional<RunResult> Output::open()
 {
     if (m_file && !m_file->open()) {
-        return refuse(u"cannot write '%1': %2"_s.arg(m_file->name(), m_file->errorString()));
+        return refuse("cannot write '" + m_file->name() + "': " + m_file->errorString());
     }
     return std::nullopt;
 }
 
-bool Output::write(QByteArrayView bytes)
+bool Output::write(std::string_view bytes)
 {
     if (m_failed) {
         return false;
     }
-    qsizetype written = 0;
+    std::size_t written = 0;
     if (m_file) {
         written = m_file->write(bytes);
     } else if (m_environment.writeOutput) {
@@ -48,24 +46,24 @@ RunResult Output::memoryRanOut()
 {
     if (m_file && m_file->replaces()) {
         m_file->cancel();
-        return refuse(u"memory ran out; '%1' was left as it was"_s.arg(m_file->name()));
+        return refuse("memory ran out; '" + m_file->name() + "' was left as it was");
     }
-    return refuse(u"memory ran out"_s + (m_begun ? u"; the output is incomplete"_s : QString()));
+    return refuse(m_begun ? "memory ran out; the output is incomplete" : "memory ran out");
 }
 
 RunResult Output::failure()
 {
-    const QString incomplete = m_begun ? u"; the output is incomplete"_s : QString();
+    const std::string incomplete = m_begun ? "; the output is incomplete" : "";
     if (m_file) {
-        const QString cannot = u"cannot write '%1': %2"_s.arg(m_file->name(), m_file->errorString());
+        const std::string cannot = "cannot write '" + m_file->name() + "': " + m_file->errorString();
         if (m_file->replaces()) {
             m_file->cancel();
-            return refuse(cannot + u"; it was left as it was"_s);
+            return refuse(cannot + "; it was left as it was");
         }
         return refuse(cannot + incomplete);
     }
-    const QString reason = m_reason.isEmpty() ? QString() : u": "_s + m_reason;
-    return refuse(u"cannot write standard output"_s + reason + incomplete);
+    const std::string reason = m_reason.empty() ? "" : ": " + m_reason;
+    return refuse("cannot write standard output" + reason + incomplete);
 }
 
 } // namespace zentrax::cli

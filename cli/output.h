@@ -7,10 +7,9 @@
 #include "cli/outputfile.h"
 #include "cli/runresult.h"
 
-#include <QByteArrayView>
-#include <QString>
-
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace zentrax::cli {
 
@@ -33,7 +32,7 @@ public:
     [[nodiscard]] bool unseenUntilFinish() const noexcept { return m_file && m_file->unnamed(); }
 
     // Writes one piece; false once a piece could not be written in full, which failure() then explains.
-    [[nodiscard]] bool write(QByteArrayView bytes);
+    [[nodiscard]] bool write(std::string_view bytes);
 
     // Gives the file its name once the whole result is written: the command's result, or the failure
     // when the result or its name could not be written.
@@ -49,7 +48,7 @@ public:
 private:
     const Environment& m_environment;
     std::optional<OutputFile> m_file;
-    QString m_reason;
+    std::string m_reason;
     bool m_begun = false;
     bool m_failed = false;
 };

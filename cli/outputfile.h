@@ -36,10 +36,10 @@
 
 #include "cli/fileinput.h"
 
-#include <QByteArrayView>
-#include <QString>
-
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace zentrax::cli {
 
@@ -63,7 +63,7 @@ public:
     [[nodiscard]] bool unnamed() const noexcept;
 
     // Writes bytes and gives how many were written: all of them, or fewer with errorString().
-    [[nodiscard]] qsizetype write(QByteArrayView bytes);
+    [[nodiscard]] std::size_t write(std::string_view bytes);
 
     // Gives the result the name when it replaces (rules 4 and 5); false with errorString() when that
     // failed, and the file is then as it was.
@@ -73,9 +73,9 @@ public:
     void cancel() noexcept;
 
     // The system's words for the last failure.
-    [[nodiscard]] QString errorString() const;
+    [[nodiscard]] std::string errorString() const;
 
-    [[nodiscard]] const QString& name() const noexcept { return m_file.name; }
+    [[nodiscard]] const std::string& name() const noexcept { return m_file.name; }
 
 private:
     struct Platform;

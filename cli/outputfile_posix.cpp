@@ -40,8 +40,6 @@ namespace zentrax::cli {
 
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
-
 constexpr int Closed = -1;
 
 // How a folder is opened: only to find, make, link and rename files in it, which needs no permission
@@ -228,11 +226,11 @@ struct OutputFile::Platform
     bool existing = false;   // base named the file replaced, whose device and inode are these
     FileStatus replaced{};
     std::string sideName; // the new file's name in folder while it has one; empty: it has none yet
-    QString error;
+    std::string error;
 
     bool fail(int number)
     {
-        error = QString::fromLocal8Bit(std::strerror(number));
+        error = std::strerror(number);
         return false;
     }
 
@@ -307,8 +305,8 @@ bool OutputFile::Platform::resolve(std::string path)
             // Another user may have put it there a moment ago; following it could replace a file of
             // this user's anywhere.
             close(link);
-            error = u"it is a symbolic link that another user owns, which -o does not follow; name the file it "
-                    u"leads to instead"_s;
+            error = "it is a symbolic link that another user owns, which -o does not follow; name the file it "
+                    "leads to instead";
             return false;
         }
         std::string text(PATH_MAX, '\0');
@@ -356,7 +354,7 @@ bool OutputFile::Platform::takeOpened(int opened)
         // Standard input's pipe or device: the input would never end while the program holds it open
         // for writing. (A regular file is read whole before it is replaced, as > would not allow.)
         close(opened);
-        error = u"it is standard input, which is read first"_s;
+        error = "it is standard input, which is read first";
         return false;
     }
     if (!S_ISREG(file.st_mode) || isPseudoFileSystem(opened) || emptyFirst) {
@@ -398,8 +396,8 @@ bool OutputFile::Platform::prepareReplacement()
                 close(source);
             }
             if (number == EACCES && existing) {
-                error = u"%1; replacing it needs permission to write its folder: write it with > instead"_s.arg(
-                    QString::fromLocal8Bit(std::strerror(number)));
+                error = std::string(std::strerror(number)) +
+                        "; replacing it needs permission to write its folder: write it with > instead";
                 return false;
             }
             return fail(number);
@@ -412,27 +410,29 @@ bool OutputFile::Platform::prepareReplacement()
         return true;
     }
     FileStatus made{};
-    const auto refuse = [this, source](const char16_t* what, int number) {
+    // what with "%s" where the system's reason goes.
+    const auto refuse = [this, source](std::string_view what, int number) {
         close(source);
-        error = QString::fromUtf16(what).arg(QString::fromLocal8Bit(std::strerror(number)));
+        const std::size_t at = what.find("%s");
+        error = std::string(what.substr(0, at)) + std::strerror(number) + std::string(what.substr(at + 2));
         return false;
     };
     if (fstat(fd, &made) != 0) {
-        return refuse(u"%1", errno);
+        return refuse("%s", errno);
     }
     // Owner and group first: changing them clears the set-user-ID and set-group-ID bits.
     if ((made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) &&
         fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
-        return refuse(u"its owner and group cannot be kept (%1); write it with > instead", errno);
+        return refuse("its owner and group cannot be kept (%s); write it with > instead", errno);
     }
     if (const int number = copyAttributes(source, fd); number != 0) {
-        return refuse(u"its access control list and extended attributes cannot be kept (%1); write it with > "
-                      u"instead",
+        return refuse("its access control list and extended attributes cannot be kept (%s); write it with > "
+                      "instead",
                       number);
     }
     // With an access control list, the group bits are its mask, which the list carried already.
     if (fchmod(fd, replaced.st_mode & 07777) != 0) {
-        return refuse(u"%1", errno);
+        return refuse("%s", errno);
     }
     close(source);
     return true;
@@ -467,7 +467,7 @@ bool OutputFile::Platform::giveName()
 {
     const endingsignals::Held held;
     const auto changed = [this] {
-        error = u"its name was given to another file while the result was written"_s;
+        error = "its name was given to another file while the result was written";
         return false;
     };
     if (!existing && sideName.empty()) {
@@ -521,8 +521,7 @@ OutputFile::~OutputFile()
 bool OutputFile::open()
 {
     Platform& p = *m_platform;
-    const QByteArray bytes = m_file.path();
-    const std::string path(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::string& path = m_file.path();
     if (path.empty()) {
         return p.fail(ENOENT);
     }
@@ -552,10 +551,10 @@ bool OutputFile::unnamed() const noexcept
     return m_platform->replaces && m_platform->sideName.empty();
 }
 
-qsizetype OutputFile::write(QByteArrayView bytes)
+std::size_t OutputFile::write(std::string_view bytes)
 {
     Platform& p = *m_platform;
-    if (p.emptyFirst && !bytes.isEmpty()) {
+    if (p.emptyFirst && !bytes.empty()) {
         // A file written through a link of the kernel's is emptied as > empties it, but only once the
         // result begins, so that a refusal before leaves it as it was.
         if (ftruncate(p.fd, 0) != 0) {
@@ -565,12 +564,11 @@ qsizetype OutputFile::write(QByteArrayView bytes)
         p.emptyFirst = false;
     }
     std::string reason;
-    const std::size_t written =
-        standardstreams::write(p.fd, {bytes.data(), static_cast<std::size_t>(bytes.size())}, reason);
-    if (written != static_cast<std::size_t>(bytes.size())) {
-        p.error = QString::fromLocal8Bit(reason);
+    const std::size_t written = standardstreams::write(p.fd, bytes, reason);
+    if (written != bytes.size()) {
+        p.error = reason;
     }
-    return static_cast<qsizetype>(written);
+    return written;
 }
 
 bool OutputFile::commit()
@@ -610,7 +608,7 @@ void OutputFile::cancel() noexcept
     p.ownsFd = false;
 }
 
-QString OutputFile::errorString() const
+std::string OutputFile::errorString() const
 {
     return m_platform->error;
 }

@@ -1,25 +1,69 @@
 // SPDX-License-Identifier: MIT
-// The file of -o on Windows. Not built here: no build of this tree targets Windows yet (there is no
-// Qt 6 for it on the build machines), so this file is kept to what such a build needs and is compiled
-// only where CMake's WIN32 is set. Qt's QSaveFile replaces the file (rule 4, without keeping its owner);
-// a name that is not a file is written directly; standard streams are not told apart.
+// The file of -o on Windows, by the rules of outputfile.h as Windows allows them. Compiled only where
+// CMake's WIN32 is set.
+//  1. The name is opened once for writing without changing it; a name that cannot be is refused with the
+//     system's reason, as cmd's > refuses it.
+//  2. Standard streams are not told apart: a name that leads to one is written as any other.
+//  3. What opens as a device or a pipe (NUL, CON, \\.\pipe\NAME) is written directly.
+//  4. A file on a disk, or a name with nothing there yet, is written to a new file in the same folder,
+//     which takes the name only once the result is complete and flushed to the disk: ReplaceFileW puts
+//     it in the place of a file that is there, which keeps that file's attributes and access control
+//     list, MoveFileExW gives it a name that is free; a failure leaves the file as it was.
 #include "cli/outputfile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "cli/windowstext.h"
 
-#include <optional>
+#include <algorithm>
+#include <random>
+#include <string>
 #include <utility>
+
+#ifndef NOMINMAX // some C++ library headers define it already
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 namespace zentrax::cli {
 
+namespace {
+
+// A name beside path's last name for a new file that is not the result's yet: that name, a dot and six
+// random letters.
+std::wstring sideName(const std::wstring& path)
+{
+    static std::minstd_rand random{std::random_device{}()};
+    constexpr std::wstring_view Letters = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::wstring name = path + L'.';
+    for (int i = 0; i < 6; ++i) {
+        name += Letters[random() % Letters.size()];
+    }
+    return name;
+}
+
+} // namespace
+
 struct OutputFile::Platform
 {
-    std::optional<QSaveFile> saved;
-    std::optional<QFile> direct;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::wstring path;     // the name, for the calls
+    std::wstring sidePath; // the new file's name, while it is not the result's (rule 4)
+    bool existing = false; // rule 4 replaces a file that is there
+    DWORD error = 0;
 
-    QFileDevice& device() { return saved ? static_cast<QFileDevice&>(*saved) : *direct; }
+    bool fail(DWORD number)
+    {
+        error = number;
+        return false;
+    }
+
+    void closeHandle() noexcept
+    {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+            handle = INVALID_HANDLE_VALUE;
+        }
+    }
 };
 
 OutputFile::OutputFile(NamedFile file) : m_file(std::move(file)), m_platform(std::make_unique<Platform>()) {}
@@ -27,60 +71,112 @@ OutputFile::OutputFile(NamedFile file) : m_file(std::move(file)), m_platform(std
 OutputFile::~OutputFile()
 {
     cancel();
+    m_platform->closeHandle();
 }
 
 bool OutputFile::open()
 {
-    const QFileInfo info(m_file.name);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        m_platform->direct.emplace(m_file.name);
+    Platform& p = *m_platform;
+    p.path = wideOf(m_file.path());
+    // Opening for writing as it is (OPEN_EXISTING truncates nothing) shows whether > could write it and
+    // what it is.
+    const HANDLE opened = CreateFileW(p.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        const DWORD number = GetLastError();
+        if (number != ERROR_FILE_NOT_FOUND) {
+            return p.fail(number);
+        }
+    } else if (GetFileType(opened) != FILE_TYPE_DISK) {
+        p.handle = opened; // rule 3
+        return true;
     } else {
-        m_platform->saved.emplace(m_file.name);
+        CloseHandle(opened);
+        p.existing = true;
     }
-    // Unbuffered: the pieces are large, and plaintext is not left in a buffer of the file's own.
-    return m_platform->device().open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // Rule 4: the new file, made where no file is; never shared while it is written.
+    for (int attempt = 0; attempt < 100 && p.handle == INVALID_HANDLE_VALUE; ++attempt) {
+        p.sidePath = sideName(p.path);
+        p.handle =
+            CreateFileW(p.sidePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (p.handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            const DWORD number = GetLastError();
+            p.sidePath.clear();
+            return p.fail(number);
+        }
+    }
+    if (p.handle == INVALID_HANDLE_VALUE) {
+        p.sidePath.clear();
+        return p.fail(ERROR_FILE_EXISTS);
+    }
+    return true;
 }
 
 bool OutputFile::replaces() const noexcept
 {
-    return m_platform->saved.has_value();
+    return !m_platform->sidePath.empty();
 }
 
 bool OutputFile::unnamed() const noexcept
 {
-    return false; // QSaveFile writes to a named file beside the one it replaces
+    return false; // the new file has a name beside the one it takes (rule 4)
 }
 
-qsizetype OutputFile::write(QByteArrayView bytes)
+std::size_t OutputFile::write(std::string_view bytes)
 {
-    qsizetype written = 0;
-    for (qint64 n = 0; written < bytes.size(); written += n) {
-        n = m_platform->device().write(bytes.data() + written, bytes.size() - written);
-        if (n <= 0) {
+    Platform& p = *m_platform;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        // WriteFile takes a 32-bit count, so the pieces are at most 1 GiB.
+        const auto asked = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, std::size_t{1} << 30));
+        DWORD n = 0;
+        if (!WriteFile(p.handle, bytes.data() + written, asked, &n, nullptr)) {
+            p.fail(GetLastError());
             break;
         }
+        if (n == 0) {
+            p.fail(ERROR_WRITE_FAULT);
+            break;
+        }
+        written += n;
     }
     return written;
 }
 
 bool OutputFile::commit()
 {
-    return !m_platform->saved || m_platform->saved->commit();
+    Platform& p = *m_platform;
+    if (p.sidePath.empty()) {
+        return true;
+    }
+    // The data reaches the disk before the name does, so the name never stands for a file half written.
+    if (!FlushFileBuffers(p.handle)) {
+        return p.fail(GetLastError());
+    }
+    p.closeHandle();
+    const bool named = p.existing ? ReplaceFileW(p.path.c_str(), p.sidePath.c_str(), nullptr,
+                                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                                  : MoveFileExW(p.sidePath.c_str(), p.path.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    if (!named) {
+        return p.fail(GetLastError()); // cancel() drops the new file; the old one is as it was
+    }
+    p.sidePath.clear();
+    return true;
 }
 
 void OutputFile::cancel() noexcept
 {
-    if (m_platform->saved) {
-        m_platform->saved->cancelWriting();
+    Platform& p = *m_platform;
+    if (!p.sidePath.empty()) {
+        p.closeHandle();
+        DeleteFileW(p.sidePath.c_str());
+        p.sidePath.clear();
     }
 }
 
-QString OutputFile::errorString() const
+std::string OutputFile::errorString() const
 {
-    if (m_platform->saved) {
-        return m_platform->saved->errorString();
-    }
-    return m_platform->direct ? m_platform->direct->errorString() : QString();
+    return systemMessage(m_platform->error);
 }
 
 } // namespace zentrax::cli

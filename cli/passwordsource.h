@@ -6,18 +6,17 @@
 #include "cli/fileinput.h"
 #include "cli/secrets.h"
 
-#include <QByteArray>
-#include <QString>
-
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace zentrax::cli {
 
 // The password file's first line may be this many bytes at most, without its line break and byte-order
 // mark: a password is short, so a longer line is a file given by mistake (or one without end, like
 // /dev/zero).
-inline constexpr qsizetype MaxPasswordLine = qsizetype{1} << 20;
+inline constexpr std::size_t MaxPasswordLine = std::size_t{1} << 20;
 
 // The three places a password may come from; a source that is not given is skipped.
 struct PasswordSources
@@ -35,7 +34,7 @@ struct PasswordSources
 struct ObtainedPassword
 {
     SecretText password; // not empty unless refusal is set
-    QString refusal;     // set when no source gave a usable password: says why, for a line on standard error
+    std::string refusal; // set when no source gave a usable password: says why, for a line on standard error
 };
 
 // Takes the password from the first source that is given. A source that is given but unusable (cannot be

@@ -6,12 +6,10 @@
 
 #include "cli/secrets.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
-
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentrax::cli {
@@ -25,7 +23,7 @@ void prepareStandardStreams() noexcept;
 // Writes bytes straight to standard output, so the count written is the system's own: all of them,
 // or fewer with the system's reason in reason (an interrupted write is made again); none, with the
 // reason for a bad descriptor, when standard output was closed at the start.
-[[nodiscard]] qsizetype writeStandardOutput(QByteArrayView bytes, QString& reason);
+[[nodiscard]] std::size_t writeStandardOutput(std::string_view bytes, std::string& reason);
 
 // The value of ZENTRAX_PASSWORD as bytes when it is set, taken out of the process's environment, so
 // others who may read the environment (/proc/PID/environ, a debugger) do not find it there.

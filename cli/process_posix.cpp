@@ -18,13 +18,9 @@ void prepareStandardStreams() noexcept
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-qsizetype writeStandardOutput(QByteArrayView bytes, QString& reason)
+std::size_t writeStandardOutput(std::string_view bytes, std::string& reason)
 {
-    std::string sentence;
-    const std::size_t written =
-        standardstreams::writeOutput({bytes.data(), static_cast<std::size_t>(bytes.size())}, sentence);
-    reason = QString::fromLocal8Bit(sentence);
-    return static_cast<qsizetype>(written);
+    return standardstreams::writeOutput(bytes, reason);
 }
 
 std::optional<SecretBytes> takePasswordVariable()
@@ -35,7 +31,7 @@ std::optional<SecretBytes> takePasswordVariable()
     if (value == nullptr) {
         return std::nullopt;
     }
-    SecretBytes bytes{QByteArray(value)}; // bytes, so bad UTF-8 is seen
+    SecretBytes bytes{std::string(value)}; // bytes, so bad UTF-8 is seen
     secureWipe(value, std::strlen(value));
     return bytes;
 }

@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: MIT
-// zentrax-cli's process on Windows. Not built here: no build of this tree targets Windows yet (there is
-// no Qt 6 for it on the build machines), so this file is kept to what such a build needs and is
-// compiled only where CMake's WIN32 is set.
+// zentrax-cli's process on Windows. Compiled only where CMake's WIN32 is set.
 #include "cli/process.h"
 
 #include "cli/widesecrets.h"
-
-#include <QtGlobal>
+#include "cli/windowstext.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX // some C++ library headers define it already
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // after windows.h, which it needs
@@ -31,18 +31,19 @@ void prepareStandardStreams() noexcept
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-qsizetype writeStandardOutput(QByteArrayView bytes, QString& reason)
+std::size_t writeStandardOutput(std::string_view bytes, std::string& reason)
 {
     // _write takes an unsigned count and gives an int, so the pieces are at most 1 GiB.
-    constexpr qsizetype Most = qsizetype{1} << 30;
-    qsizetype written = 0;
-    for (int n = 0; written < bytes.size(); written += n) {
-        n = _write(_fileno(stdout), bytes.data() + written,
-                   static_cast<unsigned>(std::min(bytes.size() - written, Most)));
+    constexpr std::size_t Most = std::size_t{1} << 30;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const int n = _write(_fileno(stdout), bytes.data() + written,
+                             static_cast<unsigned>(std::min(bytes.size() - written, Most)));
         if (n <= 0) {
-            reason = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+            reason = n < 0 ? std::strerror(errno) : "";
             break;
         }
+        written += static_cast<std::size_t>(n);
     }
     return written;
 }
@@ -53,26 +54,8 @@ std::optional<SecretBytes> takePasswordVariable()
     if (!value) {
         return std::nullopt;
     }
-    const Secret<std::string> utf8 = utf8Secret({value->view().data(), value->size()});
-    return SecretBytes(QByteArray(utf8.view().data(), static_cast<qsizetype>(utf8.size())));
+    return utf8Secret({value->view().data(), value->size()});
 }
-
-namespace {
-
-// The UTF-8 of a wide string; an unpaired surrogate becomes U+FFFD.
-std::string utf8Of(const wchar_t* wide)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) {
-        return {};
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, bytes.data(), size, nullptr, nullptr);
-    bytes.pop_back(); // the terminating NUL
-    return bytes;
-}
-
-} // namespace
 
 std::vector<std::string> commandLine(int, char**)
 {

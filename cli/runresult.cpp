@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "cli/runresult.h"
 
+#include "cli/textencoding.h"
+
 namespace zentrax::cli {
 
-using namespace Qt::Literals::StringLiterals;
-
-RunResult refuse(const QString& what)
+RunResult refuse(std::string_view what)
 {
-    return {Refused, u"zentrax-cli: "_s + what + u'\n'};
+    return {Refused, "zentrax-cli: " + shownAsUtf8(what) + "\n"};
 }
 
 } // namespace zentrax::cli

@@ -3,7 +3,8 @@
 // standard error, and the refusal, the one shape of a line that says why the program stops.
 #pragma once
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 namespace zentrax::cli {
 
@@ -19,10 +20,11 @@ enum ExitStatus : int
 struct RunResult
 {
     int exitStatus = Done;
-    QString err; // for standard error, each line ending in a line feed
+    std::string err; // for standard error, UTF-8, each line ending in a line feed
 };
 
-// A refusal: status Refused and one line for standard error, "zentrax-cli: " then what.
-[[nodiscard]] RunResult refuse(const QString& what);
+// A refusal: status Refused and one line for standard error, "zentrax-cli: " then what, where each
+// byte that begins no well-formed UTF-8 sequence (of a file name, say) shows as U+FFFD.
+[[nodiscard]] RunResult refuse(std::string_view what);
 
 } // namespace zentrax::cli

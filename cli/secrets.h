@@ -5,27 +5,23 @@
 
 #include "cipher/wipe.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
-#include <QStringView>
-
+#include <string>
 #include <string_view>
 
 namespace zentrax::cli {
 
-using SecretBytes = Secret<QByteArray>;
-using SecretText = Secret<QString>;
+using SecretBytes = Secret<std::string>;
+using SecretText = Secret<std::u16string>;
 
-[[nodiscard]] inline QByteArrayView bytesOf(const SecretBytes& secret) noexcept
+[[nodiscard]] inline std::string_view bytesOf(const SecretBytes& secret) noexcept
 {
-    return {secret.view().data(), static_cast<qsizetype>(secret.size())};
+    return {secret.view().data(), secret.size()};
 }
 
 // The code units of the text, as the codec takes a password.
 [[nodiscard]] inline std::u16string_view unitsOf(const SecretText& secret) noexcept
 {
-    return {QStringView(secret.view().data(), static_cast<qsizetype>(secret.size())).utf16(), secret.size()};
+    return {secret.view().data(), secret.size()};
 }
 
 } // namespace zentrax::cli

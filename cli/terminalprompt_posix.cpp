@@ -21,10 +21,10 @@
 #include "cipher/wipe.h"
 #include "cli/endingsignals.h"
 
-#include <QByteArrayView>
-
 #include <cerrno>
 #include <csignal>
+#include <string_view>
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -259,10 +259,9 @@ std::optional<SecretBytes> askPasswordOnTerminal()
                 ok = false;
                 break;
             }
-            const auto size = static_cast<qsizetype>(got);
-            const qsizetype end = QByteArrayView(block, size).indexOf('\n');
-            line.append({block, static_cast<std::size_t>(end < 0 ? size : end)});
-            if (got == 0 || end >= 0) {
+            const std::size_t end = std::string_view(block, static_cast<std::size_t>(got)).find('\n');
+            line.append({block, end == std::string_view::npos ? static_cast<std::size_t>(got) : end});
+            if (got == 0 || end != std::string_view::npos) {
                 break;
             }
         }

@@ -16,8 +16,8 @@ std::optional<SecretBytes> askPasswordOnTerminal()
     if (!readConsoleLineQuietly(L"Password: ", line)) {
         return std::nullopt;
     }
-    const Secret<std::string> utf8 = utf8Secret({line.view().data(), line.size()});
-    return SecretBytes(QByteArray(utf8.view().data(), static_cast<qsizetype>(utf8.size())));
+    // An unpaired surrogate becomes U+FFFD, as in the text the console would show.
+    return utf8Secret({line.view().data(), line.size()});
 }
 
 } // namespace zentrax::cli

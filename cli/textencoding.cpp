@@ -4,9 +4,8 @@
 #include "cipher/wipe.h"
 #include "codec/hextext.h"
 
-#include <QStringEncoder>
-
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -28,11 +27,6 @@ bool isLowSurrogate(char16_t unit) noexcept
 {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
-
-// Qt's encoder holds no state between calls here: the whole text is always at hand, so a surrogate
-// cut off by the end is an error, not a beginning kept for later. A leading U+FEFF is text too.
-constexpr QStringConverter::Flags WholeText =
-    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
 // The length of the well-formed UTF-8 sequence at p[i] (i < n), 1 to 4, or 0 when the bytes there are
 // not one. A lead byte fixes the length and the range of the second byte; the third and fourth are
@@ -94,28 +88,27 @@ void wipeAndRelease(char* data, std::size_t begin, std::size_t end) noexcept
 #endif
 }
 
-} // namespace
-
-std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) noexcept
-{
-    return sequenceLength(reinterpret_cast<const unsigned char*>(bytes.data()), at, bytes.size());
-}
-
-namespace {
-
-// Decodes bytes into out, which has room for as many code units as there are bytes, and gives the
-// units written; badByte is set at the first byte that is not UTF-8. With releasable (bytes' own
-// memory, writable), the bytes already read are wiped and given back a mebibyte at a time, and
-// released says how far. One function for both roads, so the sequence test is inlined in one loop.
-std::size_t decodeInto(QByteArrayView bytes, char16_t* out, std::optional<std::size_t>& badByte, char* releasable,
-                       std::size_t& released) noexcept
+// Decodes bytes onto the end of text, which has room for as many more code units as there are bytes,
+// through a small buffer of its own, so only the memory written is touched; gives the first byte that is
+// not UTF-8. With releasable (bytes' own memory, writable), the bytes already read are wiped and given
+// back a mebibyte at a time, and released says how far. One function for both roads, so the sequence
+// test is inlined in one loop.
+std::optional<std::size_t> decodeInto(std::string_view bytes, std::u16string& text, char* releasable,
+                                      std::size_t& released) noexcept
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto n = static_cast<std::size_t>(bytes.size());
-    char16_t* const begin = out;
+    const std::size_t n = bytes.size();
+    std::array<char16_t, 4096> buffer; // written before it is read
+    const ScopedWipe wipeBuffer(buffer);
+    std::size_t used = 0;
+    const auto flush = [&]() noexcept {
+        text.append(buffer.data(), used); // within the room reserved, so nothing is reallocated
+        used = 0;
+    };
     constexpr std::size_t Piece = std::size_t{1} << 20;
     std::size_t pieceStart = 0;
     std::size_t i = 0;
+    std::optional<std::size_t> badByte;
     while (i < n) {
         if (i - pieceStart >= Piece) {
             if (releasable != nullptr) {
@@ -124,17 +117,23 @@ std::size_t decodeInto(QByteArrayView bytes, char16_t* out, std::optional<std::s
             }
             pieceStart = i;
         }
-        // Runs of ASCII, eight bytes at a time, up to the end of the piece.
+        if (buffer.size() - used < 8) {
+            flush();
+        }
+        // Runs of ASCII, eight bytes at a time, up to the end of the piece or of the buffer.
         const std::size_t asciiEnd = std::min(n, pieceStart + Piece);
-        for (std::uint64_t eight = 0; asciiEnd - i >= 8; i += 8, out += 8) {
+        for (std::uint64_t eight = 0; asciiEnd - i >= 8 && buffer.size() - used >= 8; i += 8, used += 8) {
             std::memcpy(&eight, p + i, 8);
             if ((eight & 0x8080808080808080U) != 0) {
                 break;
             }
-            std::copy_n(p + i, 8, out);
+            std::copy_n(p + i, 8, buffer.data() + used);
         }
         if (i == n) {
             break;
+        }
+        if (buffer.size() - used < 2) {
+            flush();
         }
         const std::size_t length = sequenceLength(p, i, n);
         if (length == 0) {
@@ -147,93 +146,105 @@ std::size_t decodeInto(QByteArrayView bytes, char16_t* out, std::optional<std::s
             c = c << 6 | (p[i + k] & 0x3FU);
         }
         if (c < 0x10000) {
-            *out++ = static_cast<char16_t>(c);
+            buffer[used++] = static_cast<char16_t>(c);
         } else {
-            *out++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            buffer[used++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            buffer[used++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         }
         i += length;
     }
-    return static_cast<std::size_t>(out - begin);
+    flush();
+    return badByte;
 }
 
-// Gives result its text of units code units, or, when the bytes were bad, wipes what was written.
-void settle(DecodedText& result, std::size_t units) noexcept
+// Keeps result's text, or, when the bytes were bad, wipes what was written.
+void settle(DecodedText& result) noexcept
 {
     if (result.badByte) {
         wipeText(result.text);
         result.text.clear();
-    } else {
-        result.text.truncate(static_cast<qsizetype>(units));
     }
 }
 
 } // namespace
 
-DecodedText decodeUtf8(QByteArrayView bytes)
+std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) noexcept
+{
+    return sequenceLength(reinterpret_cast<const unsigned char*>(bytes.data()), at, bytes.size());
+}
+
+DecodedText decodeUtf8(std::string_view bytes)
 {
     DecodedText result;
-    // No more code units than bytes.
-    result.text = QString(bytes.size(), Qt::Uninitialized);
+    result.text.reserve(bytes.size()); // no more code units than bytes
     std::size_t released = 0;
-    const std::size_t units =
-        decodeInto(bytes, reinterpret_cast<char16_t*>(result.text.data()), result.badByte, nullptr, released);
-    settle(result, units);
+    result.badByte = decodeInto(bytes, result.text, nullptr, released);
+    settle(result);
     return result;
 }
 
-DecodedText decodeUtf8Releasing(QByteArray& bytes)
+DecodedText decodeUtf8Releasing(std::string& bytes)
 {
     char* data = bytes.data();
     DecodedText result;
-    // No more code units than bytes; the pages beyond those written are never touched.
-    result.text = QString(bytes.size(), Qt::Uninitialized);
+    // No more code units than bytes; the memory beyond those written is never touched.
+    result.text.reserve(bytes.size());
     std::size_t released = 0; // bytes before this are wiped and given back
-    const std::size_t units =
-        decodeInto(bytes, reinterpret_cast<char16_t*>(result.text.data()), result.badByte, data, released);
-    settle(result, units);
+    result.badByte = decodeInto(bytes, result.text, data, released);
+    settle(result);
     // Wiped to the end; the pages already given back are not touched again.
-    secureWipe(data + released, static_cast<std::size_t>(bytes.size()) - released);
-    bytes.clear();
+    secureWipe(data + released, bytes.size() - released);
+    std::string().swap(bytes); // its memory goes back now
     return result;
 }
 
-ByteOrderMark byteOrderMark(QByteArrayView start) noexcept
+std::string shownAsUtf8(std::string_view bytes)
 {
-    if (start.startsWith("\xEF\xBB\xBF")) {
+    std::string shown;
+    shown.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = utf8SequenceLength(bytes, i);
+        shown += length == 0 ? std::string_view("\xEF\xBF\xBD") : bytes.substr(i, length);
+        i += std::max<std::size_t>(length, 1);
+    }
+    return shown;
+}
+
+ByteOrderMark byteOrderMark(std::string_view start) noexcept
+{
+    if (start.starts_with("\xEF\xBB\xBF")) {
         return {FileEncoding::Utf8, 3};
     }
-    if (start.startsWith("\xFF\xFE")) {
+    if (start.starts_with("\xFF\xFE")) {
         return {FileEncoding::Utf16le, 2};
     }
-    if (start.startsWith("\xFE\xFF")) {
+    if (start.starts_with("\xFE\xFF")) {
         return {FileEncoding::Utf16be, 2};
     }
     return {};
 }
 
-bool mayBecomeByteOrderMark(QByteArrayView start) noexcept
+bool mayBecomeByteOrderMark(std::string_view start) noexcept
 {
-    for (const QByteArrayView mark :
-         {QByteArrayView("\xEF\xBB\xBF"), QByteArrayView("\xFF\xFE"), QByteArrayView("\xFE\xFF")}) {
-        if (start.size() < mark.size() && mark.startsWith(start)) {
+    for (const std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+        if (start.size() < mark.size() && mark.starts_with(start)) {
             return true;
         }
     }
     return false;
 }
 
-std::u16string utf16Units(QByteArrayView bytes, FileEncoding byteOrder)
+std::u16string utf16Units(std::string_view bytes, FileEncoding byteOrder)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::u16string units(static_cast<std::size_t>(bytes.size() / 2), u'\0');
+    std::u16string units(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i) {
         units[i] = utf16Unit(p[2 * i], p[2 * i + 1], byteOrder);
     }
     return units;
 }
 
-DecodedText decodeUtf16(QByteArrayView bytes, FileEncoding byteOrder)
+DecodedText decodeUtf16(std::string_view bytes, FileEncoding byteOrder)
 {
     std::u16string units = utf16Units(bytes, byteOrder);
     const ScopedWipe wipeUnits(units);
@@ -241,9 +252,9 @@ DecodedText decodeUtf16(QByteArrayView bytes, FileEncoding byteOrder)
     if (const std::optional<std::size_t> unpaired = firstUnpairedSurrogate(units)) {
         result.badByte = 2 * *unpaired;
     } else if (bytes.size() % 2 != 0) {
-        result.badByte = static_cast<std::size_t>(bytes.size() - 1);
+        result.badByte = bytes.size() - 1;
     } else {
-        result.text = QString::fromStdU16String(units);
+        result.text = units;
     }
     return result;
 }
@@ -260,29 +271,59 @@ std::optional<std::size_t> firstUnpairedSurrogate(std::u16string_view text) noex
     return std::nullopt;
 }
 
-std::optional<QByteArray> encodeUtf8(std::u16string_view text)
+std::optional<std::string> encodeUtf8(std::u16string_view text)
 {
-    QStringEncoder encoder(QStringConverter::Utf8, WholeText);
-    QByteArray bytes = encoder.encode(QStringView(text.data(), static_cast<qsizetype>(text.size())));
-    if (encoder.hasError()) {
-        wipeText(bytes);
-        return std::nullopt;
+    // The size first, so the bytes are written into one buffer that is never copied.
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            size += 4;
+            ++i;
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            return std::nullopt;
+        } else {
+            size += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        }
+    }
+    std::string bytes(size, '\0');
+    char* out = bytes.data();
+    const auto put = [&out](unsigned value) { *out++ = static_cast<char>(value); };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (isHighSurrogate(text[i])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00U);
+        }
+        // 7 bits in one byte; else a lead of 5, 4 or 3 bits and 6 bits in each continuation byte.
+        if (c < 0x80) {
+            put(c);
+        } else if (c < 0x800) {
+            put(0xC0 | c >> 6);
+            put(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            put(0xE0 | c >> 12);
+            put(0x80 | (c >> 6 & 0x3F));
+            put(0x80 | (c & 0x3F));
+        } else {
+            put(0xF0 | c >> 18);
+            put(0x80 | (c >> 12 & 0x3F));
+            put(0x80 | (c >> 6 & 0x3F));
+            put(0x80 | (c & 0x3F));
+        }
     }
     return bytes;
 }
 
-QString fromUtf16le(QByteArrayView bytes)
+std::u16string fromUtf16le(std::string_view bytes)
 {
-    const qsizetype units = bytes.size() / 2;
-    QString text(units, Qt::Uninitialized);
-    hextext::readImage(reinterpret_cast<const Byte*>(bytes.data()), static_cast<std::size_t>(units),
-                       reinterpret_cast<char16_t*>(text.data()));
+    std::u16string text(bytes.size() / 2, u'\0');
+    hextext::readImage(reinterpret_cast<const Byte*>(bytes.data()), text.size(), text.data());
     return text;
 }
 
-std::optional<QString> withCrLf(std::u16string_view text)
+std::optional<std::u16string> withCrLf(std::u16string_view text)
 {
-    qsizetype bareLineFeeds = 0;
+    std::size_t bareLineFeeds = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
             ++bareLineFeeds;
@@ -291,8 +332,8 @@ std::optional<QString> withCrLf(std::u16string_view text)
     if (bareLineFeeds == 0) {
         return std::nullopt;
     }
-    QString result;
-    result.reserve(static_cast<qsizetype>(text.size()) + bareLineFeeds);
+    std::u16string result;
+    result.reserve(text.size() + bareLineFeeds);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
             result += u'\r';

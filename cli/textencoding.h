@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The encodings zentrax-cli reads and writes: strict UTF-8 with the place of the first bad byte (one
-// decoder of its own), UTF-16 of either byte order after a byte-order mark, the raw UTF-16LE byte image,
+// The encodings zentrax-cli reads and writes: strict UTF-8 with the place of the first bad byte (a
+// decoder and an encoder of its own), UTF-16 of either byte order after a byte-order mark, the raw UTF-16LE byte image,
 // and the line-break form the window's text box holds.
 #pragma once
-
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
 
 #include <cstddef>
 #include <optional>
@@ -17,7 +13,7 @@ namespace zentrax::cli {
 
 struct DecodedText
 {
-    QString text;                       // the UTF-16 text; meaningful only when badByte is unset
+    std::u16string text;                // the UTF-16 text; meaningful only when badByte is unset
     std::optional<std::size_t> badByte; // set when the bytes are not in their encoding: the first bad one
 };
 
@@ -26,15 +22,19 @@ struct DecodedText
 // well-formed sequence: bytes before it are valid UTF-8, the sequence that starts there is not
 // (overlong, a surrogate, above U+10FFFF, a stray or missing continuation byte, cut off by the end).
 // Throws std::bad_alloc.
-[[nodiscard]] DecodedText decodeUtf8(QByteArrayView bytes);
+[[nodiscard]] DecodedText decodeUtf8(std::string_view bytes);
 
 // The length of the well-formed UTF-8 sequence that starts at bytes[at], 1 to 4; 0 when none does there.
 [[nodiscard]] std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) noexcept;
 
+// bytes as a message shows them: each well-formed UTF-8 sequence as it is, each byte that begins none as
+// U+FFFD. Throws std::bad_alloc.
+[[nodiscard]] std::string shownAsUtf8(std::string_view bytes);
+
 // decodeUtf8 for a large input: the same result, and bytes is empty afterwards. Its memory is wiped and
 // handed back to the system a piece at a time as the text grows, so the input and its text are not
 // both held whole. Throws std::bad_alloc.
-[[nodiscard]] DecodedText decodeUtf8Releasing(QByteArray& bytes);
+[[nodiscard]] DecodedText decodeUtf8Releasing(std::string& bytes);
 
 // The encodings a text file may show by its first bytes, as the editors of Windows write them.
 enum class FileEncoding
@@ -47,15 +47,15 @@ enum class FileEncoding
 struct ByteOrderMark
 {
     FileEncoding encoding = FileEncoding::Utf8;
-    qsizetype size = 0; // the mark's bytes at the start, 0 when there is none
+    std::size_t size = 0; // the mark's bytes at the start, 0 when there is none
 };
 
 // The byte-order mark that start begins with, or none (UTF-8, size 0).
-[[nodiscard]] ByteOrderMark byteOrderMark(QByteArrayView start) noexcept;
+[[nodiscard]] ByteOrderMark byteOrderMark(std::string_view start) noexcept;
 
 // Whether more bytes after start could still make it begin with a byte-order mark: start is shorter
 // than a mark and the beginning of one.
-[[nodiscard]] bool mayBecomeByteOrderMark(QByteArrayView start) noexcept;
+[[nodiscard]] bool mayBecomeByteOrderMark(std::string_view start) noexcept;
 
 // The UTF-16 code unit of the two bytes first and second, in the byte order given (Utf16le or Utf16be).
 [[nodiscard]] constexpr char16_t utf16Unit(unsigned char first, unsigned char second, FileEncoding byteOrder) noexcept
@@ -65,34 +65,29 @@ struct ByteOrderMark
 
 // The code units of bytes in the byte order given, as they are (a surrogate without its partner too); an
 // odd last byte is left out. Throws std::bad_alloc.
-[[nodiscard]] std::u16string utf16Units(QByteArrayView bytes, FileEncoding byteOrder);
+[[nodiscard]] std::u16string utf16Units(std::string_view bytes, FileEncoding byteOrder);
 
 // Decodes bytes as UTF-16 of the byte order given (Utf16le or Utf16be), strictly: badByte is the offset
 // of the first unit that is a surrogate without its partner, or of the odd last byte.
 // Throws std::bad_alloc.
-[[nodiscard]] DecodedText decodeUtf16(QByteArrayView bytes, FileEncoding byteOrder);
+[[nodiscard]] DecodedText decodeUtf16(std::string_view bytes, FileEncoding byteOrder);
 
 // The index of the first code unit that is a surrogate without its partner, nullopt when none is.
 [[nodiscard]] std::optional<std::size_t> firstUnpairedSurrogate(std::u16string_view text) noexcept;
 
-// The UTF-8 form of text; nullopt when it holds an unpaired surrogate, which UTF-8 cannot carry.
-[[nodiscard]] std::optional<QByteArray> encodeUtf8(std::u16string_view text);
+// The UTF-8 form of text (one encoder of its own, the decoder's inverse); nullopt when it holds an
+// unpaired surrogate, which UTF-8 cannot carry. Throws std::bad_alloc.
+[[nodiscard]] std::optional<std::string> encodeUtf8(std::u16string_view text);
 
-// The text whose raw UTF-16LE byte image is bytes; bytes.size() must be even.
-[[nodiscard]] QString fromUtf16le(QByteArrayView bytes);
+// The text whose raw UTF-16LE byte image is bytes; bytes.size() must be even. Throws std::bad_alloc.
+[[nodiscard]] std::u16string fromUtf16le(std::string_view bytes);
 
 // text with each line feed that does not follow a carriage return turned into CR LF; nullopt when it has
 // no such line feed, so is its own form.
-[[nodiscard]] std::optional<QString> withCrLf(std::u16string_view text);
+[[nodiscard]] std::optional<std::u16string> withCrLf(std::u16string_view text);
 
 // Turns each CR LF of text into LF, in place: the inverse of withCrLf for a text with no CR LF of its
 // own. The units the text no longer holds are wiped before it shrinks.
 void crLfToLf(std::u16string& text) noexcept;
-
-// A view of a QString's code units as the codec takes them.
-[[nodiscard]] inline std::u16string_view codeUnits(const QString& text) noexcept
-{
-    return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
-}
 
 } // namespace zentrax::cli

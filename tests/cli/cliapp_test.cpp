@@ -4,15 +4,16 @@
 #include "cli/cliapp.h"
 #include "codec/modaes.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace zentrax::cli {
 namespace {
@@ -26,36 +27,36 @@ std::string encryptOutput(std::u16string_view text, std::u16string_view password
 // An environment whose sources are recorded when used.
 struct FakeSurroundings
 {
-    std::optional<QByteArray> variable;
-    std::optional<QByteArray> terminal; // nullopt: the process has no terminal
-    QByteArray input = "Hello";
+    std::optional<std::string> variable;
+    std::optional<std::string> terminal; // nullopt: the process has no terminal
+    std::string input = "Hello";
     int asked = 0;
     int inputReads = 0;
-    QByteArray output{};          // what reached standard output
-    qsizetype acceptedBytes = -1; // standard output fails once this many bytes were written (-1: never)
+    std::string output{};                  // what reached standard output
+    std::optional<std::size_t> accepted{}; // standard output fails once this many bytes were written
 
     Environment environment()
     {
         Environment e;
         if (variable) {
-            e.passwordVariable.emplace(QByteArray(*variable));
+            e.passwordVariable.emplace(std::string(*variable));
         }
         e.askPassword = [this]() -> std::optional<SecretBytes> {
             ++asked;
             if (!terminal) {
                 return std::nullopt;
             }
-            return SecretBytes(QByteArray(*terminal));
+            return SecretBytes(std::string(*terminal));
         };
-        e.readInput = [this](const InputAcceptor& accept, QString&) {
+        e.readInput = [this](const InputAcceptor& accept, std::string&) {
             ++inputReads;
             return accept(input) ? InputRead::Whole : InputRead::Stopped;
         };
-        e.writeOutput = [this](QByteArrayView bytes, QString& reason) {
-            if (acceptedBytes >= 0 && output.size() + bytes.size() > acceptedBytes) {
-                const qsizetype written = acceptedBytes - output.size();
-                output += bytes.first(written);
-                reason = QStringLiteral("No space left on device");
+        e.writeOutput = [this](std::string_view bytes, std::string& reason) {
+            if (accepted && output.size() + bytes.size() > *accepted) {
+                const std::size_t written = *accepted - output.size();
+                output += bytes.substr(0, written);
+                reason = "No space left on device";
                 return written;
             }
             output += bytes;
@@ -69,8 +70,8 @@ struct SourceCase
 {
     const char* name;
     std::optional<std::string> file;
-    std::optional<QByteArray> variable;
-    std::optional<QByteArray> terminal;
+    std::optional<std::string> variable;
+    std::optional<std::string> terminal;
     std::u16string expectedPassword; // empty: refused
     int expectedAsks;
 };
@@ -98,26 +99,26 @@ class PasswordSources : public ::testing::TestWithParam<SourceCase>
 TEST_P(PasswordSources, areTriedInOrderAndTheTerminalOnlyWhenNeeded)
 {
     const SourceCase& c = GetParam();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zentrax-cliapp-test-" + std::to_string(getpid()) + "-password");
     std::vector<std::string> arguments{"zentrax-cli", "encrypt"};
     if (c.file) {
-        const QString path = dir.filePath(QStringLiteral("password"));
-        std::ofstream(path.toStdString(), std::ios::binary) << *c.file;
-        arguments.insert(arguments.end(), {"--password-file", path.toStdString()});
+        std::ofstream(path, std::ios::binary) << *c.file;
+        arguments.insert(arguments.end(), {"--password-file", path.string()});
     }
     FakeSurroundings surroundings{c.variable, c.terminal};
     const RunResult result = run(arguments, surroundings.environment());
+    std::filesystem::remove(path);
 
     EXPECT_EQ(surroundings.asked, c.expectedAsks);
     if (c.expectedPassword.empty()) {
         EXPECT_EQ(result.exitStatus, Refused);
-        EXPECT_TRUE(surroundings.output.isEmpty());
-        EXPECT_TRUE(result.err.contains(QStringLiteral("password"))) << result.err.toStdString();
+        EXPECT_TRUE(surroundings.output.empty());
+        EXPECT_NE(result.err.find("password"), std::string::npos) << result.err;
         EXPECT_EQ(surroundings.inputReads, 0);
     } else {
-        EXPECT_EQ(result.exitStatus, Done) << result.err.toStdString();
-        EXPECT_EQ(surroundings.output.toStdString(), encryptOutput(u"Hello", c.expectedPassword));
+        EXPECT_EQ(result.exitStatus, Done) << result.err;
+        EXPECT_EQ(surroundings.output, encryptOutput(u"Hello", c.expectedPassword));
         EXPECT_EQ(surroundings.inputReads, 1);
     }
 }
@@ -135,7 +136,7 @@ TEST(StandardInput, isNotReadWhenTheCommandLineIsRefused)
     };
     for (const std::vector<std::string>& arguments : refusedLines) {
         const std::string line = arguments.back();
-        FakeSurroundings surroundings{QByteArray("secret"), std::nullopt};
+        FakeSurroundings surroundings{"secret", std::nullopt};
         const RunResult result = run(arguments, surroundings.environment());
         EXPECT_EQ(result.exitStatus, Refused) << line;
         EXPECT_EQ(surroundings.inputReads, 0) << line;
@@ -145,35 +146,35 @@ TEST(StandardInput, isNotReadWhenTheCommandLineIsRefused)
 
 TEST(StandardInput, thatCannotBeReadIsRefused)
 {
-    FakeSurroundings surroundings{QByteArray("secret"), std::nullopt};
+    FakeSurroundings surroundings{"secret", std::nullopt};
     Environment environment = surroundings.environment();
-    environment.readInput = [](const InputAcceptor&, QString& reason) {
-        reason = QStringLiteral("Is a directory");
+    environment.readInput = [](const InputAcceptor&, std::string& reason) {
+        reason = "Is a directory";
         return InputRead::Failed;
     };
     const RunResult result = run({"zentrax-cli", "encrypt"}, environment);
     EXPECT_EQ(result.exitStatus, Refused);
-    EXPECT_TRUE(surroundings.output.isEmpty());
-    EXPECT_EQ(result.err, QStringLiteral("zentrax-cli: cannot read standard input: Is a directory\n"));
+    EXPECT_TRUE(surroundings.output.empty());
+    EXPECT_EQ(result.err, "zentrax-cli: cannot read standard input: Is a directory\n");
 }
 
 // A run on standard input that arrives block by block, as the program reads it.
 struct BlockRun
 {
     RunResult result;
-    qsizetype fed = 0; // the blocks offered: the last is the refused one, when one was
-    QByteArray output; // what reached standard output
+    std::size_t fed = 0; // the blocks offered: the last is the refused one, when one was
+    std::string output;  // what reached standard output
 };
 
 // Runs zentrax-cli with arguments and the password variable, offering block(k) for k = 1 to count as
 // standard input until one is refused.
-BlockRun runOnBlocks(std::vector<std::string> arguments, const QByteArray& password, qsizetype count,
-                     const std::function<QByteArrayView(qsizetype)>& block)
+BlockRun runOnBlocks(std::vector<std::string> arguments, const std::string& password, std::size_t count,
+                     const std::function<std::string_view(std::size_t)>& block)
 {
     FakeSurroundings surroundings{password, std::nullopt};
     Environment environment = surroundings.environment();
     BlockRun r;
-    environment.readInput = [&](const InputAcceptor& accept, QString&) {
+    environment.readInput = [&](const InputAcceptor& accept, std::string&) {
         for (r.fed = 1; r.fed <= count; ++r.fed) {
             if (!accept(block(r.fed))) {
                 return InputRead::Stopped;
@@ -191,13 +192,13 @@ BlockRun runOnBlocks(std::vector<std::string> arguments, const QByteArray& passw
 // after all of it (standard input may be /dev/zero). The blocks are 1 MiB, as the program reads them.
 TEST(StandardInput, isRefusedAtTheBlockThatPassesWhatTheFormatHolds)
 {
-    constexpr qsizetype Block = qsizetype{1} << 20;
+    constexpr std::size_t Block = std::size_t{1} << 20;
     struct Row
     {
         const char* what;
         std::vector<std::string> arguments;
         char fill;
-        qsizetype blocks; // the block whose bytes first pass the bound
+        std::size_t blocks; // the block whose bytes first pass the bound
         const char* says;
     };
     const Row rows[] = {
@@ -217,13 +218,13 @@ TEST(StandardInput, isRefusedAtTheBlockThatPassesWhatTheFormatHolds)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const QByteArray filled(Block, row.fill); // one block, offered again and again
-        const BlockRun r =
-            runOnBlocks(row.arguments, "secret", 2 * row.blocks, [&filled](qsizetype) { return filled; });
+        const std::string filled(Block, row.fill); // one block, offered again and again
+        const BlockRun r = runOnBlocks(row.arguments, "secret", 2 * row.blocks,
+                                       [&filled](std::size_t) { return std::string_view(filled); });
         EXPECT_EQ(r.result.exitStatus, Refused);
         EXPECT_EQ(r.fed, row.blocks);
-        EXPECT_TRUE(r.output.isEmpty());
-        EXPECT_TRUE(r.result.err.contains(QString::fromLatin1(row.says))) << r.result.err.toStdString();
+        EXPECT_TRUE(r.output.empty());
+        EXPECT_NE(r.result.err.find(row.says), std::string::npos) << r.result.err;
     }
 }
 
@@ -243,7 +244,7 @@ TEST(StandardInput, ofDecryptIsReadAsItsMarkShowsWhateverTheBlocks)
     {
         const char* what;
         std::string input;
-        qsizetype refusedAt; // the block that is refused, counted from 1; 0: the text decrypts
+        std::size_t refusedAt; // the block that is refused, counted from 1; 0: the text decrypts
     };
     const Row rows[] = {
         {"UTF-16LE", little, 0},
@@ -259,16 +260,16 @@ TEST(StandardInput, ofDecryptIsReadAsItsMarkShowsWhateverTheBlocks)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const QByteArray input = QByteArray::fromStdString(row.input);
+        const std::string& input = row.input;
         const BlockRun r = runOnBlocks({"decrypt"}, "pw", input.size(),
-                                       [&input](qsizetype k) { return QByteArrayView(input).sliced(k - 1, 1); });
+                                       [&input](std::size_t k) { return std::string_view(input).substr(k - 1, 1); });
         if (row.refusedAt == 0) {
-            EXPECT_EQ(r.result.exitStatus, Done) << r.result.err.toStdString();
+            EXPECT_EQ(r.result.exitStatus, Done) << r.result.err;
             EXPECT_EQ(r.output, "Hello");
         } else {
             EXPECT_EQ(r.result.exitStatus, Refused);
             EXPECT_EQ(r.fed, row.refusedAt);
-            EXPECT_TRUE(r.result.err.contains(QStringLiteral("('x')"))) << r.result.err.toStdString();
+            EXPECT_NE(r.result.err.find("('x')"), std::string::npos) << r.result.err;
         }
     }
 }
@@ -276,18 +277,17 @@ TEST(StandardInput, ofDecryptIsReadAsItsMarkShowsWhateverTheBlocks)
 // Output that fails part-way: the status is not 0 and the line says whether any of it was written.
 TEST(StandardOutput, thatFailsSaysWhetherTheOutputIsIncomplete)
 {
-    QByteArray text;
+    std::string text;
     for (int i = 0; i < 300000; ++i) {
         text += static_cast<char>('a' + i % 26);
     }
-    const QByteArray ciphertext =
-        QByteArray::fromStdString(encryptOutput(QString::fromLatin1(text).toStdU16String(), u"pw"));
+    const std::string ciphertext = encryptOutput(std::u16string(text.begin(), text.end()), u"pw");
     struct Row
     {
         const char* what;
         const char* command;
-        QByteArray input;
-        qsizetype accepted;
+        std::string input;
+        std::size_t accepted;
         bool incomplete;
     };
     const Row rows[] = {
@@ -298,19 +298,19 @@ TEST(StandardOutput, thatFailsSaysWhetherTheOutputIsIncomplete)
         {"decrypt, part of the text", "decrypt", ciphertext, 5000, true},
     };
     for (const Row& row : rows) {
-        FakeSurroundings surroundings{QByteArray("pw"), std::nullopt};
+        FakeSurroundings surroundings{"pw", std::nullopt};
         surroundings.input = row.input;
-        surroundings.acceptedBytes = row.accepted;
+        surroundings.accepted = row.accepted;
         const RunResult result = run({"zentrax-cli", row.command}, surroundings.environment());
         EXPECT_EQ(result.exitStatus, Refused) << row.what;
         EXPECT_EQ(surroundings.output.size(), row.accepted) << row.what;
-        EXPECT_TRUE(result.err.contains(QStringLiteral("cannot write standard output: No space left on device")))
-            << row.what << ": " << result.err.toStdString();
-        EXPECT_EQ(result.err.contains(QStringLiteral("the output is incomplete")), row.incomplete)
-            << row.what << ": " << result.err.toStdString();
+        EXPECT_NE(result.err.find("cannot write standard output: No space left on device"), std::string::npos)
+            << row.what << ": " << result.err;
+        EXPECT_EQ(result.err.find("the output is incomplete") != std::string::npos, row.incomplete)
+            << row.what << ": " << result.err;
     }
     // The same output in full, for the rows above to be cut from.
-    FakeSurroundings whole{QByteArray("pw"), std::nullopt};
+    FakeSurroundings whole{"pw", std::nullopt};
     whole.input = text;
     EXPECT_EQ(run({"zentrax-cli", "encrypt"}, whole.environment()).exitStatus, Done);
     EXPECT_EQ(whole.output, ciphertext);

@@ -24,17 +24,17 @@ Answer runWith(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), "zentrax-cli");
     Environment environment;
-    environment.passwordVariable.emplace(QByteArray("pw"));
-    environment.readInput = [](const InputAcceptor& accept, QString&) {
+    environment.passwordVariable.emplace(std::string("pw"));
+    environment.readInput = [](const InputAcceptor& accept, std::string&) {
         return accept("Hello") ? InputRead::Whole : InputRead::Stopped;
     };
     std::string out;
-    environment.writeOutput = [&out](QByteArrayView bytes, QString&) {
-        out.append(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    environment.writeOutput = [&out](std::string_view bytes, std::string&) {
+        out += bytes;
         return bytes.size();
     };
     const RunResult result = run(arguments, environment);
-    return {result.exitStatus, out, result.err.toStdString()};
+    return {result.exitStatus, out, result.err};
 }
 
 struct LineCase

@@ -123,19 +123,19 @@ TEST(PasswordVariable, isOverwrittenInTheEnvironmentOnceRead)
     }
 }
 
-// A copy of a Qt string shares its buffer; the secret takes one of its own, so what it wipes is all it
-// held, and the other string is left as it was.
-TEST(SecretBytes, takesABufferOfItsOwnFromAStringThatSharesOne)
+// A short string moves by copying its characters out of its own buffer, which the string keeps; the
+// secret wipes them there, so what it took is nowhere else.
+TEST(SecretBytes, leavesNothingInTheShortStringItTakes)
 {
-    const QByteArray held = QByteArray("hunter") + '2';
-    QByteArray copy = held;
-    ASSERT_EQ(copy.constData(), held.constData());
+    std::string held = "hunter2";
+    const char* buffer = held.data();
+    ASSERT_LT(held.size(), held.capacity()); // a short string, held in the object itself
     {
-        const cli::SecretBytes secret(std::move(copy));
-        EXPECT_NE(secret.view().data(), held.constData());
-        EXPECT_EQ(cli::bytesOf(secret), held);
+        const cli::SecretBytes secret(std::move(held));
+        EXPECT_NE(secret.view().data(), buffer);
+        EXPECT_EQ(cli::bytesOf(secret), "hunter2");
+        EXPECT_EQ(std::string_view(buffer, 7), std::string(7, '\0'));
     }
-    EXPECT_EQ(held, "hunter2");
 }
 
 } // namespace

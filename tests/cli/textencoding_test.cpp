@@ -5,6 +5,8 @@
 
 #include "codec/hextext.h"
 
+#include <QByteArrayView>
+#include <QString>
 #include <QStringDecoder>
 
 #include <gtest/gtest.h>
@@ -19,9 +21,21 @@ namespace {
 
 using namespace std::string_literals;
 
-QByteArrayView view(const std::string& bytes)
+std::string_view view(const std::string& bytes)
 {
-    return {bytes.data(), static_cast<qsizetype>(bytes.size())};
+    return bytes;
+}
+
+// The bytes in hexadecimal, for a failure's message.
+std::string hexOf(std::string_view bytes)
+{
+    std::string hex;
+    for (const char c : bytes) {
+        hex += "0123456789abcdef"[static_cast<unsigned char>(c) >> 4];
+        hex += "0123456789abcdef"[static_cast<unsigned char>(c) & 0xF];
+        hex += ' ';
+    }
+    return hex;
 }
 
 std::u16string units(std::initializer_list<char16_t> list)
@@ -82,16 +96,16 @@ TEST_P(Utf8Validity, findsTheFirstBadByteAndDecodesTheRestExactly)
     const Utf8Case& c = GetParam();
     const DecodedText decoded = decodeUtf8(view(c.bytes));
     EXPECT_EQ(decoded.badByte, c.badByte);
-    QByteArray consumed = QByteArray::fromStdString(c.bytes);
+    std::string consumed = c.bytes;
     const DecodedText released = decodeUtf8Releasing(consumed);
     EXPECT_EQ(released.badByte, c.badByte);
     EXPECT_EQ(released.text, decoded.text);
-    EXPECT_TRUE(consumed.isEmpty());
+    EXPECT_TRUE(consumed.empty());
     if (!c.badByte) {
         // Nothing dropped or replaced: encoding the text again gives the very bytes.
-        const std::optional<QByteArray> again = encodeUtf8(codeUnits(decoded.text));
+        const std::optional<std::string> again = encodeUtf8(decoded.text);
         ASSERT_TRUE(again);
-        EXPECT_EQ(again->toStdString(), c.bytes);
+        EXPECT_EQ(*again, c.bytes);
     }
 }
 
@@ -128,17 +142,17 @@ TEST(Utf8Validity, agreesWithQtsDecoderOnEveryShortSequence)
     for (const std::string& bytes : inputs) {
         QStringDecoder qt(QStringConverter::Utf8,
                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        const QString decoded = qt.decode(view(bytes)); // decode() is lazy: the conversion runs here
+        const std::u16string decoded =
+            QString(qt.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))).toStdU16String();
         // Both roads of the decoder, the whole one and the large-input one, on the verdict, the offset
         // and the text.
         const DecodedText whole = decodeUtf8(view(bytes));
-        QByteArray consumed = QByteArray::fromStdString(bytes);
+        std::string consumed = bytes;
         const DecodedText own = decodeUtf8Releasing(consumed);
         const bool differs = qt.hasError() != whole.badByte.has_value() || own.badByte != whole.badByte ||
                              (!qt.hasError() && (own.text != decoded || whole.text != decoded));
         if (differs && ++disagreements <= 5) {
-            ADD_FAILURE() << "Qt " << (qt.hasError() ? "rejects" : "accepts") << " bytes "
-                          << QByteArray::fromStdString(bytes).toHex(' ').toStdString();
+            ADD_FAILURE() << "Qt " << (qt.hasError() ? "rejects" : "accepts") << " bytes " << hexOf(bytes);
         }
     }
     EXPECT_EQ(disagreements, 0);
@@ -161,11 +175,11 @@ TEST(Utf8Validity, largeInputsDecodeAsQtDecodesThemPieceByPiece)
             input[bad] = '\xFF';
         }
         const DecodedText expected = decodeUtf8(view(input));
-        QByteArray consumed = QByteArray::fromStdString(input);
+        std::string consumed = input;
         const DecodedText released = decodeUtf8Releasing(consumed);
         EXPECT_EQ(released.badByte, expected.badByte) << "bad byte at " << bad;
         EXPECT_TRUE(released.text == expected.text) << "bad byte at " << bad;
-        EXPECT_TRUE(consumed.isEmpty());
+        EXPECT_TRUE(consumed.empty());
     }
 }
 
@@ -207,10 +221,10 @@ TEST_P(Utf16Files, areKnownByTheirMarkAndDecodedStrictly)
     const Utf16Case& c = GetParam();
     const ByteOrderMark mark = byteOrderMark(view(c.bytes));
     EXPECT_EQ(mark.encoding, c.encoding);
-    const QByteArrayView rest = view(c.bytes).sliced(mark.size);
+    const std::string_view rest = view(c.bytes).substr(mark.size);
     const DecodedText decoded = c.encoding == FileEncoding::Utf8 ? decodeUtf8(rest) : decodeUtf16(rest, c.encoding);
     EXPECT_EQ(decoded.badByte, c.badByte);
-    EXPECT_EQ(codeUnits(decoded.text), c.text);
+    EXPECT_EQ(decoded.text, c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Utf16Files, ::testing::ValuesIn(Utf16Cases));
@@ -218,13 +232,13 @@ INSTANTIATE_TEST_SUITE_P(Table, Utf16Files, ::testing::ValuesIn(Utf16Cases));
 TEST(ByteOrderMarks, areAwaitedWhileTheFirstBytesCouldStillBeOne)
 {
     for (const char* start : {"", "\xEF", "\xEF\xBB", "\xFF", "\xFE"}) {
-        EXPECT_TRUE(mayBecomeByteOrderMark(start)) << QByteArray(start).toHex().toStdString();
+        EXPECT_TRUE(mayBecomeByteOrderMark(start)) << hexOf(start);
     }
     for (const char* start : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", "x", "\xEF\xBC", "\xFF\xFF", "\xFE\xFE"}) {
-        EXPECT_FALSE(mayBecomeByteOrderMark(start)) << QByteArray(start).toHex().toStdString();
+        EXPECT_FALSE(mayBecomeByteOrderMark(start)) << hexOf(start);
     }
-    EXPECT_EQ(byteOrderMark("\xEF\xBB").size, 0);
-    EXPECT_EQ(byteOrderMark("\xEF\xBB\xBF").size, 3);
+    EXPECT_EQ(byteOrderMark("\xEF\xBB").size, 0U);
+    EXPECT_EQ(byteOrderMark("\xEF\xBB\xBF").size, 3U);
 }
 
 struct SurrogateCase
@@ -270,8 +284,7 @@ TEST(Utf16le, isTheRawImageLowByteFirstForAnyCodeUnit)
     const std::string image = "A\0\xE4\0\0\xD8\xFE\xFF\0\x01\0\0"s;
     const hextext::ImageView written(text); // what --utf16le writes
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(written.bytes().data()), written.bytes().size()), image);
-    const QString back = fromUtf16le(view(image));
-    EXPECT_EQ(codeUnits(back), text);
+    EXPECT_EQ(fromUtf16le(image), text);
 }
 
 struct CrLfCase
@@ -307,10 +320,10 @@ class CrLf : public ::testing::TestWithParam<CrLfCase>
 TEST_P(CrLf, turnsBareLineFeedsIntoTheWindowsLineBreaks)
 {
     const CrLfCase& c = GetParam();
-    const std::optional<QString> windowText = withCrLf(c.text);
+    const std::optional<std::u16string> windowText = withCrLf(c.text);
     // No new text is made for one that has no bare line feed.
     EXPECT_EQ(windowText.has_value(), c.windowText != c.text);
-    EXPECT_EQ(windowText ? codeUnits(*windowText) : std::u16string_view(c.text), c.windowText);
+    EXPECT_EQ(windowText.value_or(c.text), c.windowText);
 }
 
 // Back from the window's line breaks: every CR LF becomes LF, so a text without CR LF of its own comes
