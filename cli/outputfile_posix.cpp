@@ -280,7 +280,7 @@ bool OutputFile::Platform::resolve(std::string path)
                 link = Closed;
             }
             if (link == Closed && looks == LookLimit) {
-                error = u"its name was given to another file over and over as it was opened"_s;
+                error = "its name was given to another file over and over as it was opened";
                 return false;
             }
         }
