@@ -99,17 +99,7 @@ private:
                 m_unpaired = m_used + *at;
             }
         }
-        bool written = true;
-        if (m_output == nullptr) {
-        } else if (m_unpaired) {
-            written = false; // nothing of a text UTF-8 cannot carry is written
-        } else if (m_options.utf16le) {
-            const hextext::ImageView image(units); // wipes a copy it makes
-            written = m_output->write({reinterpret_cast<const char*>(image.bytes().data()), image.bytes().size()});
-        } else {
-            const SecretBytes bytes(encodeUtf8(units).value_or(std::string()));
-            written = m_output->write(bytesOf(bytes));
-        }
+        const bool written = m_output == nullptr || write(units);
         m_used += size;
         const std::optional<char16_t> waiting =
             size < m_units.size() ? std::optional<char16_t>(m_units.back()) : std::nullopt;
@@ -119,6 +109,21 @@ private:
             m_units += *waiting;
         }
         return written;
+    }
+
+    // Writes units to output; false when that failed, and when the text holds what UTF-8 cannot carry,
+    // of which nothing more is written.
+    [[nodiscard]] bool write(std::u16string_view units)
+    {
+        if (m_unpaired) {
+            return false;
+        }
+        if (m_options.utf16le) {
+            const hextext::ImageView image(units); // wipes a copy it makes
+            return m_output->write({reinterpret_cast<const char*>(image.bytes().data()), image.bytes().size()});
+        }
+        const SecretBytes bytes(encodeUtf8(units).value_or(std::string()));
+        return m_output->write(bytesOf(bytes));
     }
 
     const TextOptions& m_options;
