@@ -5,9 +5,12 @@
 
 #include "codec/hextext.h"
 
+#if defined(ZENTRAX_QT_REFERENCE)
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringDecoder>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -111,9 +114,14 @@ TEST_P(Utf8Validity, findsTheFirstBadByteAndDecodesTheRestExactly)
 
 INSTANTIATE_TEST_SUITE_P(Table, Utf8Validity, ::testing::ValuesIn(Utf8Cases));
 
-// Qt's decoder, an independent reading of the same standard, must give the same verdict and text.
+// Qt's decoder, an independent reading of the same standard, must give the same verdict and text; the
+// encoder must give the very bytes back from every text; and a message must show each sequence as Qt's
+// lenient decoding shows it, a byte that begins none as U+FFFD.
 TEST(Utf8Validity, agreesWithQtsDecoderOnEveryShortSequence)
 {
+#if !defined(ZENTRAX_QT_REFERENCE)
+    GTEST_SKIP() << "Qt Core, the independent reference, is not installed";
+#else
     std::vector<std::string> inputs;
     for (int a = 0; a < 256; ++a) {
         inputs.push_back({static_cast<char>(a)});
@@ -149,14 +157,21 @@ TEST(Utf8Validity, agreesWithQtsDecoderOnEveryShortSequence)
         const DecodedText whole = decodeUtf8(view(bytes));
         std::string consumed = bytes;
         const DecodedText own = decodeUtf8Releasing(consumed);
+        // After a quote, as a message shows a name: Qt drops a U+FEFF at the very start.
+        const std::string quoted = "'" + bytes;
+        const QByteArray lenient =
+            QString::fromUtf8(QByteArrayView(quoted.data(), static_cast<qsizetype>(quoted.size()))).toUtf8();
         const bool differs = qt.hasError() != whole.badByte.has_value() || own.badByte != whole.badByte ||
-                             (!qt.hasError() && (own.text != decoded || whole.text != decoded));
+                             (!qt.hasError() && (own.text != decoded || whole.text != decoded ||
+                                                 encodeUtf8(whole.text) != bytes)) ||
+                             "'" + shownAsUtf8(bytes) != lenient.toStdString();
         if (differs && ++disagreements <= 5) {
             ADD_FAILURE() << "Qt " << (qt.hasError() ? "rejects" : "accepts") << " bytes " << hexOf(bytes);
         }
     }
     EXPECT_EQ(disagreements, 0);
     EXPECT_GT(inputs.size(), 90000U);
+#endif
 }
 
 // Inputs of several mebibytes, which the large-input decoder gives back a piece at a time: sequences of
