@@ -145,6 +145,18 @@ std::string sideName(const std::string& base)
     return name;
 }
 
+// Why path, which ends in a slash, cannot be written, opened from the folder from as > would open it:
+// EISDIR for a folder, else what the system says (ENOENT, ENOTDIR).
+int folderRefusal(int from, const std::string& path) noexcept
+{
+    const int fd = openat(from, path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd == Closed) {
+        return errno;
+    }
+    close(fd);
+    return EISDIR;
+}
+
 // The extended attributes the new file takes from the file it replaces: the access control list, the
 // user's own attributes, and for root the trusted ones (which only root may read). The security ones
 // are the system's: a label comes from its policy, and file capabilities go as a write drops them.
@@ -249,6 +261,15 @@ bool OutputFile::Platform::resolve(std::string path)
 {
     int from = AT_FDCWD;
     for (int links = 0;; ++links) {
+        if (path.empty() || path.back() == '/') {
+            // Nothing to name, or a name only a folder can have, which is no output (the name given, or a
+            // link's text): the system says why, as to >.
+            const int number = path.empty() ? ENOENT : folderRefusal(from, path);
+            if (from != AT_FDCWD) {
+                close(from);
+            }
+            return fail(number);
+        }
         std::string folderPath;
         std::tie(folderPath, base) = splitPath(path);
         const int opened = openat(from, folderPath.c_str(), FolderAccess | O_DIRECTORY | O_CLOEXEC);
@@ -320,9 +341,6 @@ bool OutputFile::Platform::resolve(std::string path)
             return fail(ELOOP);
         }
         text.resize(static_cast<std::size_t>(size));
-        if (text.empty()) {
-            return fail(ENOENT);
-        }
         path = std::move(text);
         from = folder; // a relative link's text starts in the link's own folder
         folder = Closed;
@@ -521,20 +539,7 @@ OutputFile::~OutputFile()
 bool OutputFile::open()
 {
     Platform& p = *m_platform;
-    const std::string& path = m_file.path();
-    if (path.empty()) {
-        return p.fail(ENOENT);
-    }
-    if (path.back() == '/') {
-        // Only a folder can end so, and a folder is no output: the system says why, as to >.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        const int error = fd == Closed ? errno : EISDIR;
-        if (fd != Closed) {
-            close(fd);
-        }
-        return p.fail(error);
-    }
-    if (!p.resolve(path)) {
+    if (!p.resolve(m_file.path())) {
         cancel(); // a refusal leaves nothing behind
         return false;
     }

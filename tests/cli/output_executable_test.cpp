@@ -223,10 +223,13 @@ TEST_F(OutputFile, thatCannotBeUsedIsRefusedBeforeThePasswordIsSought)
         std::string says;
     };
     std::filesystem::create_symlink("loop", path("loop"));
+    std::filesystem::create_directory(path("folder"));
+    std::filesystem::create_symlink("folder/", path("to-folder"));
     const Row rows[] = {
         {"an empty name", "", "No such file or directory"},
         {"a folder that does not exist", path("missing/notes.hex"), "No such file or directory"},
         {"a folder", path(""), "Is a directory"},
+        {"a symbolic link whose text ends in a slash", path("to-folder"), "Is a directory"},
         {"a loop of symbolic links", path("loop"), "Too many levels of symbolic links"},
         // Held open for writing, the pipe would never end.
         {"the pipe standard input is read from", "/dev/stdin", "it is standard input, which is read first"},
@@ -239,7 +242,8 @@ TEST_F(OutputFile, thatCannotBeUsedIsRefusedBeforeThePasswordIsSought)
     }
     // As the shell refuses the loop: it stays what it was, and no file takes its name.
     EXPECT_TRUE(std::filesystem::is_symlink(path("loop")));
-    EXPECT_EQ(names(), std::vector<std::string>{"loop"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"folder", "loop", "to-folder"}));
+    EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
 
     // A read-only file system stops root too, which file permissions do not.
     std::filesystem::create_directory(path("ro"));
