@@ -9,17 +9,24 @@
 
 namespace zentrax::cli::endingsignals {
 
+// One more than the largest signal number, to size a table by signal (SIGRTMAX is not a constant).
+#ifdef NSIG
+inline constexpr int SignalLimit = NSIG;
+#else
+inline constexpr int SignalLimit = 65;
+#endif
+
 // Every signal that can be caught and whose default action ends the program: those a user or the
 // system sends, the faults and the real-time signals (not the stop signals, nor those whose default is
 // to be ignored or to continue).
 [[nodiscard]] sigset_t all() noexcept;
 
-// Holds back the signals of all() for the lifetime of the object: one that comes meanwhile takes effect
-// when the object ends.
+// Holds back the signals of set (by default all()) for the lifetime of the object: one that comes
+// meanwhile takes effect when the object ends.
 class Held
 {
 public:
-    Held() noexcept;
+    explicit Held(const sigset_t& set = all()) noexcept;
     ~Held();
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;

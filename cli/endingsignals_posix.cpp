@@ -10,13 +10,6 @@ namespace zentrax::cli::endingsignals {
 
 namespace {
 
-// One more than the largest signal number (SIGRTMAX is not a constant, so it cannot size an array).
-#ifdef NSIG
-constexpr int SignalLimit = NSIG;
-#else
-constexpr int SignalLimit = 65;
-#endif
-
 constexpr std::size_t NameLimit = 256; // a file name's longest (255 bytes) and its terminating zero
 
 // The file to remove, written only while the signals are held back, read by the handler.
@@ -75,9 +68,8 @@ sigset_t all() noexcept
     return set;
 }
 
-Held::Held() noexcept
+Held::Held(const sigset_t& set) noexcept
 {
-    const sigset_t set = all();
     sigprocmask(SIG_BLOCK, &set, &m_previous);
 }
 

@@ -63,13 +63,6 @@ sigset_t handledSignals() noexcept
     return set;
 }
 
-// One more than the largest signal number (SIGRTMAX is not a constant, so it cannot size an array).
-#ifdef NSIG
-constexpr int SignalLimit = NSIG;
-#else
-constexpr int SignalLimit = 65;
-#endif
-
 void writeAll(int fd, const char* text, std::size_t size) noexcept
 {
     while (size > 0) {
@@ -131,24 +124,6 @@ extern "C" void stopAndAskAgain(int signalNumber)
     errno = savedErrno;
 }
 
-// Holds the handled signals back for the lifetime of the object, so they find the terminal and the
-// handlers in step.
-class SignalsHeld
-{
-public:
-    SignalsHeld() noexcept
-    {
-        const sigset_t set = handledSignals();
-        sigprocmask(SIG_BLOCK, &set, &m_previous);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &m_previous, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t m_previous{};
-};
-
 // The terminal with echo off, and the handlers above, for the lifetime of the object.
 class QuietTerminal
 {
@@ -156,7 +131,8 @@ public:
     explicit QuietTerminal(int terminal) noexcept
     {
         {
-            const SignalsHeld held;
+            // The handlers and the settings they restore change together, out of a signal's reach.
+            const endingsignals::Held held(handledSignals());
             if (tcgetattr(terminal, &g_savedTerminal) != 0) {
                 return;
             }
@@ -184,9 +160,9 @@ public:
         }
         // A signal that comes now waits until the terminal is back and the handlers are gone; SIGTTOU
         // among them, so the terminal is restored from the background too.
-        const SignalsHeld held;
+        const endingsignals::Held held(handledSignals());
         tcsetattr(g_terminal, TCSAFLUSH, &g_savedTerminal);
-        for (int signalNumber = 1; signalNumber < SignalLimit; ++signalNumber) {
+        for (int signalNumber = 1; signalNumber < endingsignals::SignalLimit; ++signalNumber) {
             if (m_installed[signalNumber]) {
                 sigaction(signalNumber, &m_previous[signalNumber], nullptr);
             }
@@ -203,7 +179,7 @@ private:
     void installHandlers() noexcept
     {
         const sigset_t handled = handledSignals();
-        for (int signalNumber = 1; signalNumber < SignalLimit; ++signalNumber) {
+        for (int signalNumber = 1; signalNumber < endingsignals::SignalLimit; ++signalNumber) {
             struct sigaction& previous = m_previous[signalNumber];
             if (sigismember(&handled, signalNumber) != 1 || sigaction(signalNumber, nullptr, &previous) != 0 ||
                 previous.sa_handler == SIG_IGN) {
@@ -218,10 +194,10 @@ private:
         }
     }
 
-    struct sigaction m_previous[SignalLimit]
+    struct sigaction m_previous[endingsignals::SignalLimit]
     {
     };
-    bool m_installed[SignalLimit]{};
+    bool m_installed[endingsignals::SignalLimit]{};
     bool m_quiet = false;
 };
 
