@@ -8,12 +8,12 @@
 // One round on a half: the 8-column row shift (two shuffles of each half by constant patterns, one
 // keeping the bytes that stay in the half, one bringing those from the other), the S-box through the
 // inversion in GF(2^4) (vectorpermute.h: every lookup is a shuffle of a 16-byte constant by a vector of
-// nibbles), and MixColumns from rotations of each column by a constant shuffle. Encryption keeps its
-// state in the tower field's basis between rounds, so its middle rounds need no way into the field and
-// take the multiple 2 from a second output table; its round keys are carried into that basis at the
-// start of each call, which costs about a round. Decryption is the equivalent inverse cipher on the
-// plain basis: InvMixColumns as MixColumns (its doubling done in arithmetic) after the multiple
-// (05 00 04 00), whose 4 comes from the inverse S-box's second output table.
+// nibbles), and MixColumns from rotations of each column by a constant shuffle. Both directions keep the
+// state between rounds as their inversion takes it, so the middle rounds need no way into the field:
+// encryption in the tower field's basis, taking the multiple 2 from a second output table; decryption,
+// the equivalent inverse cipher, as the inverse affine map into that basis, InvMixColumns' four multiples
+// each an output table that also applies that map. The round keys are carried into the same form at the
+// start of each call, which costs about a round; the first and last stay as the schedules hold them.
 //
 // Constant time: the key, the state and the data are only ever operands of vector instructions and
 // indices of shuffles, never an address or a branch condition. Every load and store goes to an address
@@ -129,16 +129,22 @@ constexpr bool substitutesAsDefined() noexcept
     for (unsigned x = 0; x < 256; ++x) {
         const auto byte = static_cast<Byte>(x);
         const Byte sbox = vperm::affineLinear(vperm::inverse(byte, 8)) ^ vperm::AffineConstant;
-        const auto carried = static_cast<Byte>(byte ^ vperm::AffineConstant);
-        if (vperm::substitute(vperm::Forward, carried, false) != (sbox ^ vperm::AffineConstant) ||
-            vperm::substitute(vperm::Backward, sbox, false) != byte ||
-            vperm::substitute(vperm::Backward, sbox, true) != vperm::multiply256(byte, 4) ||
-            !vperm::indicesAgree(vperm::Forward, carried) || !vperm::indicesAgree(vperm::Backward, sbox) ||
-            vperm::toTower(byte) != vperm::ToTower[byte] ||
+        if (vperm::substitute(vperm::Forward, byte) != (sbox ^ vperm::AffineConstant) ||
+            vperm::substitute(vperm::Backward, sbox) != byte || !vperm::indicesAgree(vperm::Forward, byte) ||
+            !vperm::indicesAgree(vperm::Backward, sbox) || vperm::toTower(byte) != vperm::ToTower[byte] ||
             vperm::substituteInTower(vperm::ToTower[byte], false) != vperm::ToTower[sbox ^ vperm::AffineConstant] ||
             vperm::substituteInTower(vperm::ToTower[byte], true) !=
                 vperm::ToTower[vperm::multiply256(sbox ^ vperm::AffineConstant, 2)]) {
             return false;
+        }
+        // Decryption's middle rounds, on the byte sbox as they hold it, whose inverse S-box is byte.
+        const auto held = static_cast<Byte>(vperm::lookup(vperm::Backward.inLow, sbox & 15) ^
+                                            vperm::lookup(vperm::Backward.inHigh, sbox >> 4));
+        for (std::size_t c = 0; c < 4; ++c) {
+            const Byte times = vperm::multiply256(byte, vperm::InverseMixCoefficients[c]);
+            if (vperm::inverseTimes(held, c) != vperm::ToTower[vperm::InverseAffineLinear[times]]) {
+                return false;
+            }
         }
     }
     return true;
@@ -249,15 +255,20 @@ template <bool Forward, bool Last> ZENTRAX_VPERM_TARGET inline Vec roundOfHalf(V
         const Vec twiceW = ZENTRAX_VPERM_XOR(twice, ZENTRAX_VPERM_LOOKUP(twice, constant(Rotate1)));
         return ZENTRAX_VPERM_XOR(ZENTRAX_VPERM_XOR(twiceW, next),
                                  ZENTRAX_VPERM_XOR(ZENTRAX_VPERM_LOOKUP(w, constant(Rotate2)), key));
+    } else if constexpr (Last) {
+        return ZENTRAX_VPERM_XOR(outOf(vperm::Backward.outIo, vperm::Backward.outJo, invertTower(half)), key);
     } else {
-        const Shares shares = invertBytes(vperm::Backward, half);
-        const Vec t = outOf(vperm::Backward.outIo, vperm::Backward.outJo, shares);
-        if constexpr (Last) {
-            return ZENTRAX_VPERM_XOR(t, key);
-        } else {
-            return ZENTRAX_VPERM_XOR(
-                mixColumns(preMix(t, outOf(vperm::Backward.outIoTimes, vperm::Backward.outJoTimes, shares))), key);
-        }
+        // Row r takes 0E times row r, 0B times row r + 1, 0D times row r + 2 and 09 times row r + 3, each
+        // already through the way in: rotated into place as t0 + rot(t1 + rot(t2 + rot(t3))).
+        const Shares shares = invertTower(half);
+        const auto times = [&shares](std::size_t c) {
+            return outOf(vperm::InverseMix.outIo[c], vperm::InverseMix.outJo[c], shares);
+        };
+        const Vec rotate = constant(Rotate1);
+        Vec sum = times(3);
+        sum = ZENTRAX_VPERM_XOR(times(2), ZENTRAX_VPERM_LOOKUP(sum, rotate));
+        sum = ZENTRAX_VPERM_XOR(times(1), ZENTRAX_VPERM_LOOKUP(sum, rotate));
+        return ZENTRAX_VPERM_XOR(ZENTRAX_VPERM_XOR(times(0), ZENTRAX_VPERM_LOOKUP(sum, rotate)), key);
     }
 }
 
@@ -283,10 +294,9 @@ ZENTRAX_VPERM_TARGET void transformGroup(const AES::Word* keys, int rounds, cons
     for (std::size_t b = 0; b < Blocks; ++b) {
         blocks[b] = {ZENTRAX_VPERM_XOR(ZENTRAX_VPERM_LOAD(in + 32 * b), whiteLo),
                      ZENTRAX_VPERM_XOR(ZENTRAX_VPERM_LOAD(in + 32 * b + 16), whiteHi)};
-        if constexpr (Forward) {
-            blocks[b] = {byNibbles(vperm::Tower.fromLow, vperm::Tower.fromHigh, blocks[b].lo),
-                         byNibbles(vperm::Tower.fromLow, vperm::Tower.fromHigh, blocks[b].hi)};
-        }
+        const Table& low = Forward ? vperm::Forward.inLow : vperm::Backward.inLow;
+        const Table& high = Forward ? vperm::Forward.inHigh : vperm::Backward.inHigh;
+        blocks[b] = {byNibbles(low, high, blocks[b].lo), byNibbles(low, high, blocks[b].hi)};
     }
     for (int round = 1; round < rounds; ++round) {
         roundOfGroup<Forward, false>(blocks, keys + 8 * round);
@@ -299,41 +309,39 @@ ZENTRAX_VPERM_TARGET void transformGroup(const AES::Word* keys, int rounds, cons
     }
 }
 
-void decryptBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
-{
-    runInGroupsAndWipe({{InFlight, transformGroup<false, InFlight>}, {1, transformGroup<false, 1>}}, keys, rounds, in,
-                       out, count);
-}
-
-// Encryption's round keys as its rounds take them: the first and the last as they are, the middle ones
-// carried into the tower basis, each plus the S-box's constant there.
+// The round keys as a direction's rounds take them: the first and the last as they are, the middle ones
+// the way the rounds hold their state. Encryption's: carried into the tower basis, each plus the S-box's
+// constant there. Decryption's: through its way in, as the state it is added to.
+template <bool Forward>
 ZENTRAX_VPERM_TARGET void convertKeys(const AES::Word* keys, int rounds, AES::Word* converted) noexcept
 {
-    const Vec affine = constant(TowerAffine);
     for (int word = 0; word < 8 * (rounds + 1); word += 4) {
         const Vec four = ZENTRAX_VPERM_LOAD(keys + word);
         const bool middle = word >= 8 && word < 8 * rounds;
-        ZENTRAX_VPERM_STORE(
-            converted + word,
-            middle ? ZENTRAX_VPERM_XOR(byNibbles(vperm::Tower.fromLow, vperm::Tower.fromHigh, four), affine) : four);
+        const Vec held = Forward ? ZENTRAX_VPERM_XOR(byNibbles(vperm::Forward.inLow, vperm::Forward.inHigh, four),
+                                                     constant(TowerAffine))
+                                 : byNibbles(vperm::Backward.inLow, vperm::Backward.inHigh, four);
+        ZENTRAX_VPERM_STORE(converted + word, middle ? held : four);
     }
 }
 
 // The converted keys live in this call's frame, below the caller's, where burnStack wipes them with the
 // rounds' spills; they are wiped here too, as soon as the rounds are done.
-[[gnu::noinline]] void runEncryption(const AES::Word* keys, int rounds, const Byte* in, Byte* out,
-                                     std::size_t count) noexcept
+template <bool Forward>
+[[gnu::noinline]] void runConverted(const AES::Word* keys, int rounds, const Byte* in, Byte* out,
+                                    std::size_t count) noexcept
 {
     alignas(16) std::array<AES::Word, 8 * 15> converted;
-    convertKeys(keys, rounds, converted.data());
-    runInGroups({{InFlight, transformGroup<true, InFlight>}, {1, transformGroup<true, 1>}}, converted.data(), rounds,
-                in, out, count);
+    convertKeys<Forward>(keys, rounds, converted.data());
+    runInGroups({{InFlight, transformGroup<Forward, InFlight>}, {1, transformGroup<Forward, 1>}}, converted.data(),
+                rounds, in, out, count);
     secureWipe(converted.data(), sizeof(converted));
 }
 
-void encryptBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
+template <bool Forward>
+void transformBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
 {
-    runEncryption(keys, rounds, in, out, count);
+    runConverted<Forward>(keys, rounds, in, out, count);
     burnStack();
     clearVectorRegisters();
 }
@@ -341,10 +349,8 @@ void encryptBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out,
 // The S-box on each byte of w.
 ZENTRAX_VPERM_TARGET inline Vec substituted(Vec w)
 {
-    const Vec affine = constant(Affine);
-    return ZENTRAX_VPERM_XOR(
-        outOf(vperm::Forward.outIo, vperm::Forward.outJo, invertBytes(vperm::Forward, ZENTRAX_VPERM_XOR(w, affine))),
-        affine);
+    return ZENTRAX_VPERM_XOR(outOf(vperm::Forward.outIo, vperm::Forward.outJo, invertBytes(vperm::Forward, w)),
+                             constant(Affine));
 }
 
 // InvMixColumns on four columns: MixColumns after the multiple (05 00 04 00), its 4 by doubling twice.
@@ -413,7 +419,7 @@ const Variant Vperm = {.name = "vperm",
                        .needs = &processor::Features::vectorPermute,
                        .whenLacking = "this processor lacks SSSE3's byte shuffles",
                        .whenFailing = "this processor's byte shuffles gave wrong bytes in the engine's start-up check",
-                       .transforms = {.encrypt = encryptBlocks, .decrypt = decryptBlocks},
+                       .transforms = {.encrypt = transformBlocks<true>, .decrypt = transformBlocks<false>},
                        .expandKey = expandKeyVperm};
 
 } // namespace zentrax::rijndael256

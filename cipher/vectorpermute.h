@@ -169,41 +169,36 @@ constexpr Byte inverseShare(Byte n, bool fromIo) noexcept
     return static_cast<Byte>(i << 4 | k);
 }
 
-// One direction's tables: into the tower field split by nibble, and out of it, times 1 and times
-// Multiple (2 for encryption, 4 for decryption), each split into the shares of io and jo.
+// One direction's tables: into the tower field split by nibble, and out of it into the plain basis, split
+// into the shares of io and jo.
 struct DirectionTables
 {
     Table inLow;
     Table inHigh;
     Table outIo;
     Table outJo;
-    Table outIoTimes;
-    Table outJoTimes;
 };
 
-// Encryption's rounds carry each byte of the state plus AffineConstant (rijndael256_vperm.cpp), so the
-// constant is taken off on the way in and the S-box's output tables leave it out. Decryption's way in is
-// the inverse affine map, constant and all; its way out is the inverse alone.
+// Encryption's way in is ToTower, its way out the S-box's affine map less its constant, which the rounds
+// add where they need it. Decryption's way in is the inverse affine map, constant and all, then ToTower;
+// its way out is the inverse alone.
 constexpr DirectionTables directionTables(bool forward) noexcept
 {
     const auto in = [forward](unsigned x) {
         const auto byte = static_cast<Byte>(x);
         return ToTower[forward ? byte : InverseAffineLinear[byte]];
     };
-    const auto out = [forward](Byte tower, Byte multiple) {
+    const auto out = [forward](Byte tower) {
         const Byte inverted = FromTower[tower];
-        return multiply256(forward ? AffineLinear[inverted] : inverted, multiple);
+        return forward ? AffineLinear[inverted] : inverted;
     };
-    const Byte multiple = forward ? 2 : 4;
     DirectionTables tables{};
     for (unsigned n = 0; n < 16; ++n) {
-        tables.inLow[n] = static_cast<Byte>(in(n) ^ in(AffineConstant));
+        tables.inLow[n] = static_cast<Byte>(in(n) ^ (forward ? 0 : in(AffineConstant)));
         tables.inHigh[n] = in(n << 4);
         const auto nibble = static_cast<Byte>(n);
-        tables.outIo[n] = out(inverseShare(nibble, true), 1);
-        tables.outJo[n] = out(inverseShare(nibble, false), 1);
-        tables.outIoTimes[n] = out(inverseShare(nibble, true), multiple);
-        tables.outJoTimes[n] = out(inverseShare(nibble, false), multiple);
+        tables.outIo[n] = out(inverseShare(nibble, true));
+        tables.outJo[n] = out(inverseShare(nibble, false));
     }
     return tables;
 }
@@ -228,13 +223,11 @@ inline constexpr DirectionTables Forward = directionTables(true);
 
 // Encryption's middle rounds hold the state in the tower field's basis (ToTower of every byte): the
 // inversion needs no way in, and MixColumns, made of additions and multiples, is the same there, given the
-// multiples from the tables. The round keys are carried into the basis once a call, through the same
-// split of ToTower by nibble, the S-box's constant folded into them.
+// multiples from the tables. The round keys are carried into the basis once a call, through Forward's way
+// in, the S-box's constant folded into them.
 struct TowerTables
 {
-    Table fromLow;  // entry n: ToTower[n]
-    Table fromHigh; // entry n: ToTower[n << 4]
-    Table outIo;    // the shares of ToTower of the S-box less its constant (as inverseShare)
+    Table outIo; // the shares of ToTower of the S-box less its constant (as inverseShare)
     Table outJo;
     Table outIoTimes; // the same times 2
     Table outJoTimes;
@@ -248,8 +241,6 @@ constexpr TowerTables towerTables() noexcept
     TowerTables tables{};
     for (unsigned n = 0; n < 16; ++n) {
         const auto nibble = static_cast<Byte>(n);
-        tables.fromLow[n] = ToTower[n];
-        tables.fromHigh[n] = ToTower[n << 4];
         tables.outIo[n] = out(inverseShare(nibble, true), 1);
         tables.outJo[n] = out(inverseShare(nibble, false), 1);
         tables.outIoTimes[n] = out(inverseShare(nibble, true), 2);
@@ -260,6 +251,37 @@ constexpr TowerTables towerTables() noexcept
 
 inline constexpr TowerTables Tower = towerTables();
 inline constexpr Byte TowerAffineConstant = ToTower[AffineConstant];
+
+// Decryption's middle rounds hold the state as its inversion takes it: every byte x as ToTower of the
+// inverse affine map of x (Backward's way in, constant and all). The next state is that map of
+// InvMixColumns of the inverse S-box's bytes plus the round key; the map is linear, so it is the sum of the
+// map of 0E, 0B, 0D and 09 times each row's byte, each of the four an output table of its own, and the
+// round keys go through the way in once a call.
+inline constexpr std::array<Byte, 4> InverseMixCoefficients = {0x0E, 0x0B, 0x0D, 0x09};
+
+struct InverseMixTables
+{
+    std::array<Table, 4> outIo; // entry [c][n]: the share of io of the map of coefficient c times InvSBox
+    std::array<Table, 4> outJo;
+};
+
+constexpr InverseMixTables inverseMixTables() noexcept
+{
+    const auto out = [](Byte tower, Byte coefficient) {
+        return ToTower[InverseAffineLinear[multiply256(FromTower[tower], coefficient)]];
+    };
+    InverseMixTables tables{};
+    for (std::size_t c = 0; c < 4; ++c) {
+        for (unsigned n = 0; n < 16; ++n) {
+            const auto nibble = static_cast<Byte>(n);
+            tables.outIo[c][n] = out(inverseShare(nibble, true), InverseMixCoefficients[c]);
+            tables.outJo[c][n] = out(inverseShare(nibble, false), InverseMixCoefficients[c]);
+        }
+    }
+    return tables;
+}
+
+inline constexpr InverseMixTables InverseMix = inverseMixTables();
 inline constexpr DirectionTables Backward = directionTables(false);
 
 // A byte shuffle's lookup: zero for an index with the top bit set, else the entry its low nibble names.
@@ -291,15 +313,13 @@ constexpr Shares invert(Byte tower) noexcept
     return {static_cast<Byte>(lookup(Inverse, iak) ^ j), static_cast<Byte>(lookup(Inverse, jak) ^ i)};
 }
 
-// A byte through one direction's way in, the inversion and the way out (times 1 or times the multiple):
-// the S-box (less its constant, given the state byte plus the constant) or the inverse S-box.
-constexpr Byte substitute(const DirectionTables& tables, Byte x, bool timesMultiple) noexcept
+// A byte through one direction's way in, the inversion and the way out: the S-box (less its constant,
+// given the byte plus the constant) or the inverse S-box.
+constexpr Byte substitute(const DirectionTables& tables, Byte x) noexcept
 {
     const auto tower = static_cast<Byte>(lookup(tables.inLow, x & 15) ^ lookup(tables.inHigh, x >> 4));
     const Shares shares = invert(tower);
-    return timesMultiple
-               ? static_cast<Byte>(lookup(tables.outIoTimes, shares.io) ^ lookup(tables.outJoTimes, shares.jo))
-               : static_cast<Byte>(lookup(tables.outIo, shares.io) ^ lookup(tables.outJo, shares.jo));
+    return static_cast<Byte>(lookup(tables.outIo, shares.io) ^ lookup(tables.outJo, shares.jo));
 }
 
 // The tower-basis steps on one byte already in the basis: ToTower of the S-box less its constant, or of
@@ -311,10 +331,18 @@ constexpr Byte substituteInTower(Byte tower, bool timesTwo) noexcept
                     : static_cast<Byte>(lookup(Tower.outIo, shares.io) ^ lookup(Tower.outJo, shares.jo));
 }
 
+// Decryption's steps on one byte as its middle rounds hold it: the map of coefficient c (InverseMix) times
+// the inverse S-box of the byte it stands for.
+constexpr Byte inverseTimes(Byte held, std::size_t c) noexcept
+{
+    const Shares shares = invert(held);
+    return static_cast<Byte>(lookup(InverseMix.outIo[c], shares.io) ^ lookup(InverseMix.outJo[c], shares.jo));
+}
+
 // A byte into the tower basis through the split by nibble.
 constexpr Byte toTower(Byte x) noexcept
 {
-    return static_cast<Byte>(lookup(Tower.fromLow, x & 15) ^ lookup(Tower.fromHigh, x >> 4));
+    return static_cast<Byte>(lookup(Forward.inLow, x & 15) ^ lookup(Forward.inHigh, x >> 4));
 }
 
 // Every index the steps form for the byte x is below 16 or has its top bit set.

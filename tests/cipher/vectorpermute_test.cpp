@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The vector-permute path's constants, computed from the field definitions alone: the basis change is a
-// field isomorphism, and the steps the vector code runs on each byte give the engine's own S-box (in the
-// plain basis and in the tower's, once and twice), its inverse and the inverse times 4 for all 256 bytes.
+// field isomorphism, and the steps the vector code runs on each byte give the engine's own S-box and its
+// inverse, in every form the rounds take them, for all 256 bytes.
 #include "cipher/aes.h"
 #include "cipher/vectorpermute.h"
 #include "tests/cipher/aesprobe.h"
@@ -33,24 +33,31 @@ TEST(VectorPermuteConstants, carryTheCipherFieldIntoTheTowerFieldAndBack)
     }
 }
 
-TEST(VectorPermuteConstants, giveTheSBoxItsInverseAndFourTimesTheInverseForEveryByte)
+// Each table set as the code uses it: the S-box through encryption's way in and out (the key expansion),
+// the inverse through decryption's (its last round), encryption's middle rounds in the tower basis (the
+// S-box less its constant, once and twice) and decryption's middle rounds (the way in of each InvMixColumns
+// multiple of the inverse S-box, from the byte as the way in holds it).
+TEST(VectorPermuteConstants, giveTheSBoxAndItsInverseAsEachRoundTakesThemForEveryByte)
 {
     AES aes;
     aes.gentables();
     const AESProbe probe(aes);
     for (unsigned x = 0; x < 256; ++x) {
         const auto byte = static_cast<Byte>(x);
-        // Encryption's state carries every byte plus the affine constant, its output table leaves it out.
-        const auto carried = static_cast<Byte>(byte ^ vperm::AffineConstant);
-        EXPECT_EQ(vperm::substitute(vperm::Forward, carried, false) ^ vperm::AffineConstant, probe.SBox()[x]) << x;
-        EXPECT_EQ(vperm::substitute(vperm::Backward, byte, false), probe.InvSBox()[x]) << x;
-        EXPECT_EQ(vperm::substitute(vperm::Backward, byte, true), probe.GFMultiply(probe.InvSBox()[x], 4)) << x;
-        // Encryption's middle rounds: the state in the tower basis, the S-box less its constant out, and twice it.
+        EXPECT_EQ(vperm::substitute(vperm::Forward, byte) ^ vperm::AffineConstant, probe.SBox()[x]) << x;
+        EXPECT_EQ(vperm::substitute(vperm::Backward, byte), probe.InvSBox()[x]) << x;
         const Byte less = probe.SBox()[x] ^ vperm::AffineConstant;
         EXPECT_EQ(vperm::toTower(byte), vperm::ToTower[x]) << x;
         EXPECT_EQ(vperm::substituteInTower(vperm::ToTower[x], false), vperm::ToTower[less]) << x;
         EXPECT_EQ(vperm::substituteInTower(vperm::ToTower[x], true), vperm::ToTower[probe.GFMultiply(less, 2)]) << x;
-        EXPECT_TRUE(vperm::indicesAgree(vperm::Forward, carried)) << x;
+        const auto held = static_cast<Byte>(vperm::lookup(vperm::Backward.inLow, byte & 15) ^
+                                            vperm::lookup(vperm::Backward.inHigh, byte >> 4));
+        for (std::size_t c = 0; c < 4; ++c) {
+            const Byte times = probe.GFMultiply(probe.InvSBox()[x], vperm::InverseMixCoefficients[c]);
+            EXPECT_EQ(vperm::inverseTimes(held, c), vperm::ToTower[vperm::InverseAffineLinear[times]])
+                << x << ", " << c;
+        }
+        EXPECT_TRUE(vperm::indicesAgree(vperm::Forward, byte)) << x;
         EXPECT_TRUE(vperm::indicesAgree(vperm::Backward, byte)) << x;
     }
 }
