@@ -10,8 +10,8 @@
 # under the folder, for the arm64 architecture alone, and only downloads. No package's scripts run. The
 # folder is filled under another name and renamed when complete, so an interrupted run leaves nothing
 # that a later run would take for a system root. The dpkg database names each file by its path on this
-# machine (the folder's own path in front), which is what dpkg-shlibdeps asks it by; a system root moved
-# elsewhere is therefore made anew.
+# machine (the folder's own path in front), which is what dpkg-shlibdeps asks it by; given a copy made
+# elsewhere, the script renames the files in the database to the copy's path.
 set -euo pipefail
 
 packages=(libc6-dev libstdc++-12-dev qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev
@@ -19,8 +19,17 @@ packages=(libc6-dev libstdc++-12-dev qt6-base-dev qt6-qpa-plugins libgl-dev libg
 
 root="${1:-${XDG_CACHE_HOME:-$HOME/.cache}/zentrax/arm64-sysroot}"
 root="$(realpath -m -- "$root")"
-stamp="packages: ${packages[*]}; at: $root"
-if [ -f "$root/.zentrax-sysroot" ] && [ "$(cat "$root/.zentrax-sysroot")" = "$stamp" ]; then
+# The stamp: the packages asked for, and the folder the database's file lists name.
+made="packages: ${packages[*]}"
+if [ -f "$root/.zentrax-sysroot" ] && [ "$(sed -n 1p "$root/.zentrax-sysroot")" = "$made" ]; then
+    at="$(sed -n 's/^at: //p' "$root/.zentrax-sysroot")"
+    if [ "$at" != "$root" ]; then
+        # A copy made elsewhere: its file lists are given this folder's path.
+        for list in "$root"/var/lib/dpkg/info/*.list; do
+            sed -i "s|^$at|$root|" "$list"
+        done
+        printf '%s\nat: %s\n' "$made" "$root" >"$root/.zentrax-sysroot"
+    fi
     echo "$root"
     exit 0
 fi
@@ -47,8 +56,8 @@ status="$tree/var/lib/dpkg/status"
 : >"$status"
 for deb in "$work"/apt/cache/archives/*.deb; do
     dpkg-deb -x "$deb" "$tree"
+    # One architecture, so the database keeps dpkg's first layout, the files named by the package alone.
     name="$(dpkg-deb -f "$deb" Package)"
-    [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] && name="$name:arm64"
     dpkg-deb -f "$deb" | sed '1a Status: install ok installed' >>"$status"
     echo >>"$status"
     dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' -e '/^$/d' -e "s|^|$root|" \
@@ -67,5 +76,5 @@ mkdir -p "$tree/var/lib/dpkg/updates" "$tree/var/lib/dpkg/triggers"
 rm -rf -- "$root"
 mv -- "$tree" "$root"
 rm -rf -- "$work"
-echo "$stamp" >"$root/.zentrax-sysroot"
+printf '%s\nat: %s\n' "$made" "$root" >"$root/.zentrax-sysroot"
 echo "$root"

@@ -45,6 +45,12 @@ locale=fr_CH.UTF-8
 localedef --no-archive -i fr_CH -f UTF-8 "$locales/$locale" >/dev/null 2>&1 ||
     { echo "the fr_CH locale could not be made (scripts/install-deps.sh installs locales)" >&2; exit 1; }
 
+# The arm64 package's system root, the same packages as the first build's: a copy in the scratch folder,
+# which the second build's user can read (the first build's lies in its user's home).
+arm64_root="$scratch/arm64-sysroot"
+cp -a "$("$top/scripts/arm64-sysroot.sh")" "$arm64_root"
+"$top/scripts/arm64-sysroot.sh" "$arm64_root" >/dev/null
+
 if [ "$(umask)" = 0002 ]; then mask=0022; else mask=0002; fi
 mkdir -p "$scratch/home"
 # The first build takes ZENTRAX_JOBS (default: every processor), the second about half as many.
@@ -65,7 +71,7 @@ echo "second build: $second (user $user, umask $mask, TZ GMT-14, $locale, -j$job
     umask "$mask"
     cd "$src"
     "${as_user[@]}" env LOCPATH="$locales" LANG="$locale" LC_ALL="$locale" LANGUAGE=fr_CH:fr TZ=GMT-14 \
-        USER="$user" LOGNAME="$user" HOME="$scratch/home" ZENTRAX_JOBS="$jobs" \
+        USER="$user" LOGNAME="$user" HOME="$scratch/home" ZENTRAX_JOBS="$jobs" ZENTRAX_ARM64_SYSROOT="$arm64_root" \
         faketime -f +34413180 "$src/scripts/release.sh" "$second" >/dev/null
 )
 

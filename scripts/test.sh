@@ -140,6 +140,8 @@ stage_arm64() {
     cmake --build "$build" -j"$jobs"
     ctest --test-dir "$build" -j"$jobs" --output-on-failure \
         -R '^(engine\.[a-z]+\.core_tests|cli\..*|constanttime\..*|x11\.windowEncryptsAsZentraxCliDoes)$'
+    # The arm64 package: lintian, its Depends as dpkg-shlibdeps computed them, both programs run from it.
+    "$top/scripts/check-package.sh" "$build"
 }
 
 stage_sanitizers() {
