@@ -77,7 +77,14 @@ OutputFile::~OutputFile()
 bool OutputFile::open()
 {
     Platform& p = *m_platform;
-    p.path = wideOf(m_file.path());
+    // The whole path, its separators the system's own, which ReplaceFileW needs.
+    const std::wstring given = wideOf(m_file.path());
+    const DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return p.fail(GetLastError());
+    }
+    p.path.assign(size, L'\0');
+    p.path.resize(GetFullPathNameW(given.c_str(), size, p.path.data(), nullptr));
     // Opening for writing as it is (OPEN_EXISTING truncates nothing) shows whether > could write it and
     // what it is.
     const HANDLE opened = CreateFileW(p.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
