@@ -90,7 +90,7 @@ private:
     [[nodiscard]] bool use(bool last)
     {
         std::size_t size = m_units.size();
-        if (!last && size > 0 && m_units[size - 1] >= 0xD800 && m_units[size - 1] <= 0xDBFF) { // a high surrogate
+        if (!last && size > 0 && isHighSurrogate(m_units[size - 1])) {
             --size;
         }
         const std::u16string_view units = std::u16string_view(m_units).substr(0, size);

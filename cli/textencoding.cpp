@@ -18,16 +18,6 @@ namespace zentrax::cli {
 
 namespace {
 
-bool isHighSurrogate(char16_t unit) noexcept
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t unit) noexcept
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // The length of the well-formed UTF-8 sequence at p[i] (i < n), 1 to 4, or 0 when the bytes there are
 // not one. A lead byte fixes the length and the range of the second byte; the third and fourth are
 // always 80..BF. The narrowed second-byte ranges exclude overlong forms (after E0, F0), surrogates

@@ -57,6 +57,18 @@ struct ByteOrderMark
 // than a mark and the beginning of one.
 [[nodiscard]] bool mayBecomeByteOrderMark(std::string_view start) noexcept;
 
+// Whether unit is the first half of a surrogate pair.
+[[nodiscard]] constexpr bool isHighSurrogate(char16_t unit) noexcept
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+// Whether unit is the second half of a surrogate pair.
+[[nodiscard]] constexpr bool isLowSurrogate(char16_t unit) noexcept
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 // The UTF-16 code unit of the two bytes first and second, in the byte order given (Utf16le or Utf16be).
 [[nodiscard]] constexpr char16_t utf16Unit(unsigned char first, unsigned char second, FileEncoding byteOrder) noexcept
 {
