@@ -406,9 +406,18 @@ bool OutputFile::Platform::prepareReplacement()
     while (fd == Closed) {
         // No unnamed files here (not Linux, or a file system without them): a named one beside the file.
         sideName = ::zentrax::cli::sideName(base);
-        fd = openat(folder, sideName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd == Closed && errno != EEXIST) {
-            const int number = errno;
+        int number = 0;
+        {
+            // Made and given to the ending signals' handler with the signals held back, so that no signal
+            // can end the program between the two and leave the file behind.
+            const endingsignals::Held held;
+            fd = openat(folder, sideName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            number = errno;
+            if (fd != Closed) {
+                endingsignals::removeOnEnd(folder, sideName.c_str());
+            }
+        }
+        if (fd == Closed && number != EEXIST) {
             sideName.clear();
             if (source != Closed) {
                 close(source);
@@ -419,9 +428,6 @@ bool OutputFile::Platform::prepareReplacement()
                 return false;
             }
             return fail(number);
-        }
-        if (fd != Closed) {
-            endingsignals::removeOnEnd(folder, sideName.c_str());
         }
     }
     if (!existing) {
@@ -520,6 +526,7 @@ bool OutputFile::Platform::giveName()
 void OutputFile::Platform::dropNewFile() noexcept
 {
     if (!sideName.empty()) {
+        const endingsignals::Held held; // the handler never looks for a name already removed
         unlinkat(folder, sideName.c_str(), 0);
         sideName.clear();
         endingsignals::keepOnEnd();
