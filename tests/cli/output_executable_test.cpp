@@ -292,6 +292,30 @@ TEST_F(OutputFile, thatAStandardStreamHoldsIsWrittenThroughTheStream)
     }
 }
 
+// A link of the kernel's own to a file the program holds open on no standard stream (/proc/self/fd/3)
+// reaches that file in place, as > does, emptied only once the result begins: a refusal before then
+// leaves it as it was.
+TEST_F(OutputFile, thatAKernelLinkLeadsToIsWrittenInPlaceOnceTheResultBegins)
+{
+    const std::string older = "an older file, longer than the result: " + std::string(100, 'x');
+    write("notes.hex", older);
+    struct stat before = {};
+    ASSERT_EQ(stat(path("notes.hex").c_str(), &before), 0);
+    const std::string commandLine = "encrypt -o /proc/self/fd/3 3<>" + path("notes.hex");
+
+    const ChildResult refused = runCliInShell(commandLine, "");
+    EXPECT_EQ(refused.exitStatus, 2) << refused.err;
+    EXPECT_EQ(content("notes.hex"), older);
+
+    const ChildResult r = runCliInShell(commandLine, "Hello");
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(content("notes.hex"), ciphertextFor(u"Hello", u"pw") + "\n");
+    struct stat after = {};
+    ASSERT_EQ(stat(path("notes.hex").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // the same file, not one renamed onto its name
+    EXPECT_EQ(names(), std::vector<std::string>{"notes.hex"});
+}
+
 // The name is given to the system as the bytes of the command line: two names that are not UTF-8 and
 // differ in one byte are two files.
 TEST_F(OutputFile, namesThatAreNotUtf8AreTheirOwnBytes)
