@@ -247,7 +247,7 @@ struct OutputFile::Platform
     }
 
     bool resolve(std::string path);
-    bool takeOpened(int opened);
+    bool takeOpened(int opened, bool throughKernelLink = false);
     bool prepareReplacement();
     bool linkUnder(const std::string& name);
     bool nameStillLeadsToReplaced() const;
@@ -319,8 +319,7 @@ bool OutputFile::Platform::resolve(std::string path)
             if (through == Closed) {
                 return fail(errno);
             }
-            emptyFirst = true;
-            return takeOpened(through);
+            return takeOpened(through, true);
         }
         if (status.st_uid != geteuid() && status.st_uid != 0) {
             // Another user may have put it there a moment ago; following it could replace a file of
@@ -347,10 +346,11 @@ bool OutputFile::Platform::resolve(std::string path)
     }
 }
 
-// Goes on with the file base names in folder, opened for writing as opened: written through the standard
-// stream that holds it (rule 2), directly when it is not a regular file or is one of the kernel's
-// (rule 3), else replaced (rule 4).
-bool OutputFile::Platform::takeOpened(int opened)
+// Goes on with the file base names in folder, opened for writing as opened (throughKernelLink: by
+// following a link of the kernel's own): written through the standard stream that holds it (rule 2),
+// directly when it is not a regular file, is one of the kernel's (rule 3) or was reached through such a
+// link (rule 1), else replaced (rule 4).
+bool OutputFile::Platform::takeOpened(int opened, bool throughKernelLink)
 {
     FileStatus file{};
     if (fstat(opened, &file) != 0) {
@@ -360,7 +360,6 @@ bool OutputFile::Platform::takeOpened(int opened)
     }
     if (const int stream = standardStreamHolding(file); stream != Closed) {
         close(opened);
-        emptyFirst = false;
         if (stream == ClosedAtStart) {
             return fail(EBADF);
         }
@@ -375,10 +374,12 @@ bool OutputFile::Platform::takeOpened(int opened)
         error = "it is standard input, which is read first";
         return false;
     }
-    if (!S_ISREG(file.st_mode) || isPseudoFileSystem(opened) || emptyFirst) {
+    const bool regular = S_ISREG(file.st_mode);
+    const bool pseudo = regular && isPseudoFileSystem(opened);
+    if (!regular || pseudo || throughKernelLink) {
         fd = opened;
         ownsFd = true;
-        emptyFirst = emptyFirst && S_ISREG(file.st_mode) && !isPseudoFileSystem(opened);
+        emptyFirst = regular && !pseudo; // a file of stored data, reached through a kernel link
         return true;
     }
     existing = true;
