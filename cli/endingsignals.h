@@ -35,6 +35,24 @@ private:
     sigset_t m_previous{};
 };
 
+// Handlers put on signals, with the handling each signal had before, which restore() gives back. A
+// signal that was ignored stays ignored, and a signal that has a handler from this object keeps it. Use
+// it with the signals concerned held back, so that none finds the table half made.
+class Handlers
+{
+public:
+    // Puts handler, with flags and every signal of mask held back while it runs, on each signal of set.
+    void install(const sigset_t& set, void (*handler)(int), int flags, const sigset_t& mask) noexcept;
+    // Gives each signal that has a handler from install() its handling from before.
+    void restore() noexcept;
+
+private:
+    struct sigaction m_previous[SignalLimit]
+    {
+    };
+    bool m_installed[SignalLimit]{};
+};
+
 // From now until keepOnEnd(), a signal of all() that ends the program first removes name in the folder
 // opened as folder (both must stay valid meanwhile; name is copied, at most 255 bytes). One file at a
 // time. A signal that was ignored stays ignored; another handler of these signals that ends the program

@@ -17,8 +17,7 @@ int g_folder = -1;
 char g_name[NameLimit] = {};
 volatile std::sig_atomic_t g_armed = 0;
 
-struct sigaction g_previous[SignalLimit] = {};
-bool g_installed[SignalLimit] = {};
+Handlers g_handlers;
 
 extern "C" void removeAndEnd(int signalNumber)
 {
@@ -78,6 +77,32 @@ Held::~Held()
     sigprocmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
+void Handlers::install(const sigset_t& set, void (*handler)(int), int flags, const sigset_t& mask) noexcept
+{
+    for (int signalNumber = 1; signalNumber < SignalLimit; ++signalNumber) {
+        struct sigaction& previous = m_previous[signalNumber];
+        if (m_installed[signalNumber] || sigismember(&set, signalNumber) != 1 ||
+            sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        action.sa_flags = flags;
+        action.sa_mask = mask;
+        m_installed[signalNumber] = sigaction(signalNumber, &action, nullptr) == 0;
+    }
+}
+
+void Handlers::restore() noexcept
+{
+    for (int signalNumber = 1; signalNumber < SignalLimit; ++signalNumber) {
+        if (m_installed[signalNumber]) {
+            sigaction(signalNumber, &m_previous[signalNumber], nullptr);
+            m_installed[signalNumber] = false;
+        }
+    }
+}
+
 void removeOnEnd(int folder, const char* name) noexcept
 {
     const Held held;
@@ -85,30 +110,14 @@ void removeOnEnd(int folder, const char* name) noexcept
     std::strncpy(g_name, name, NameLimit - 1);
     g_armed = 1;
     const sigset_t handled = all();
-    for (int signalNumber = 1; signalNumber < SignalLimit; ++signalNumber) {
-        struct sigaction& previous = g_previous[signalNumber];
-        if (g_installed[signalNumber] || sigismember(&handled, signalNumber) != 1 ||
-            sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
-            continue;
-        }
-        struct sigaction action = {};
-        action.sa_handler = removeAndEnd;
-        action.sa_flags = SA_RESETHAND;
-        action.sa_mask = handled;
-        g_installed[signalNumber] = sigaction(signalNumber, &action, nullptr) == 0;
-    }
+    g_handlers.install(handled, removeAndEnd, SA_RESETHAND, handled);
 }
 
 void keepOnEnd() noexcept
 {
     const Held held;
     g_armed = 0;
-    for (int signalNumber = 1; signalNumber < SignalLimit; ++signalNumber) {
-        if (g_installed[signalNumber]) {
-            sigaction(signalNumber, &g_previous[signalNumber], nullptr);
-            g_installed[signalNumber] = false;
-        }
-    }
+    g_handlers.restore();
 }
 
 void removeLeftover() noexcept

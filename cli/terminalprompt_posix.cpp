@@ -46,9 +46,16 @@ volatile std::sig_atomic_t g_promptShown = 0;
 volatile std::sig_atomic_t g_resumes = 0;
 
 // The signals whose default action stops the program; the others handled end it.
-bool isStopSignal(int signalNumber) noexcept
+constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+sigset_t stopSignals() noexcept
 {
-    return signalNumber == SIGTSTP || signalNumber == SIGTTIN || signalNumber == SIGTTOU;
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signalNumber : StopSignals) {
+        sigaddset(&set, signalNumber);
+    }
+    return set;
 }
 
 // Every signal the prompt looks after: the stop signals and every signal that can be caught and whose
@@ -57,7 +64,7 @@ bool isStopSignal(int signalNumber) noexcept
 sigset_t handledSignals() noexcept
 {
     sigset_t set = endingsignals::all();
-    for (const int signalNumber : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    for (const int signalNumber : StopSignals) {
         sigaddset(&set, signalNumber);
     }
     return set;
@@ -162,11 +169,7 @@ public:
         // among them, so the terminal is restored from the background too.
         const endingsignals::Held held(handledSignals());
         tcsetattr(g_terminal, TCSAFLUSH, &g_savedTerminal);
-        for (int signalNumber = 1; signalNumber < endingsignals::SignalLimit; ++signalNumber) {
-            if (m_installed[signalNumber]) {
-                sigaction(signalNumber, &m_previous[signalNumber], nullptr);
-            }
-        }
+        m_handlers.restore();
         g_terminal = -1;
     }
 
@@ -179,25 +182,11 @@ private:
     void installHandlers() noexcept
     {
         const sigset_t handled = handledSignals();
-        for (int signalNumber = 1; signalNumber < endingsignals::SignalLimit; ++signalNumber) {
-            struct sigaction& previous = m_previous[signalNumber];
-            if (sigismember(&handled, signalNumber) != 1 || sigaction(signalNumber, nullptr, &previous) != 0 ||
-                previous.sa_handler == SIG_IGN) {
-                continue;
-            }
-            struct sigaction action = {};
-            const bool stops = isStopSignal(signalNumber);
-            action.sa_handler = stops ? stopAndAskAgain : restoreTerminalAndEnd;
-            action.sa_flags = stops ? 0 : SA_RESETHAND;
-            action.sa_mask = handled;
-            m_installed[signalNumber] = sigaction(signalNumber, &action, nullptr) == 0;
-        }
+        m_handlers.install(endingsignals::all(), restoreTerminalAndEnd, SA_RESETHAND, handled);
+        m_handlers.install(stopSignals(), stopAndAskAgain, 0, handled);
     }
 
-    struct sigaction m_previous[endingsignals::SignalLimit]
-    {
-    };
-    bool m_installed[endingsignals::SignalLimit]{};
+    endingsignals::Handlers m_handlers;
     bool m_quiet = false;
 };
 
