@@ -34,8 +34,11 @@ if [ -f "$root/.zentrax-sysroot" ] && [ "$(sed -n 1p "$root/.zentrax-sysroot")" 
     exit 0
 fi
 
-work="$root.partial"
-rm -rf -- "$work"
+# A folder of this run's own beside the root, so that runs at the same time (two test commands) never
+# share one; removed on every road out.
+mkdir -p -- "$(dirname -- "$root")"
+work="$(mktemp -d -- "$root.partial.XXXXXX")"
+trap 'rm -rf -- "$work"' EXIT
 mkdir -p "$work/apt/state/lists/partial" "$work/apt/cache/archives/partial" "$work/tree/var/lib/dpkg/info"
 : >"$work/apt/status"
 # The host's sources and settings (its mirror and proxy), with everything apt would write kept here.
@@ -72,9 +75,11 @@ done
 : >"$tree/var/lib/dpkg/available"
 mkdir -p "$tree/var/lib/dpkg/updates" "$tree/var/lib/dpkg/triggers"
 
-# The packages' own files, and nothing of apt's: the downloads are not kept.
-rm -rf -- "$root"
-mv -- "$tree" "$root"
-rm -rf -- "$work"
-printf '%s\nat: %s\n' "$made" "$root" >"$root/.zentrax-sysroot"
+# The packages' own files, and nothing of apt's: the downloads are not kept. A run that finished first
+# with the same packages keeps its root, which may be in use already.
+printf '%s\nat: %s\n' "$made" "$root" >"$tree/.zentrax-sysroot"
+if ! { [ -f "$root/.zentrax-sysroot" ] && [ "$(sed -n 1p "$root/.zentrax-sysroot")" = "$made" ]; }; then
+    rm -rf -- "$root"
+    mv -- "$tree" "$root"
+fi
 echo "$root"
