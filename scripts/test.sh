@@ -5,7 +5,7 @@
 #   scripts/test.sh                      every stage
 #   scripts/test.sh STAGE...             the named stages, e.g. scripts/test.sh build web
 # ZENTRAX_JOBS sets the number of parallel jobs of the builds and of CTest (default: every processor).
-# The builds go to folders of their own (build-test/, build-test-web/, build-test-windows/,
+# The builds go to folders of their own (build-test/, build-test-web/, build-test-windows/, build-test-arm64/,
 # build-test-sanitize/, and build-fuzz/ for the fuzzers), never to the build/ the window's run command configures.
 #
 # A stage is a function named stage_<name>, listed in `stages` with the line `scripts/test.sh --help`
