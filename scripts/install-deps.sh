@@ -27,9 +27,9 @@ window=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-dejav
 # they are not. strace shows a test the system calls by which zentrax-cli syncs a file it replaces, and widens
 # the windows of its -o race tests; acl and attr set the access control lists and extended attributes that -o
 # keeps. qemu-user runs the core suite on emulated processors without AES-NI and without SSSE3, to show the
-# engine's choice.
+# engine's choice. iproute2's ip brings up loopback in the network namespace the page's browsers run in.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev desktop-file-utils appstream man-db lintian dpkg-dev strace
-       qemu-user
+       qemu-user iproute2
        xvfb openbox xdotool x11-utils xclip at-spi2-core python3-pyatspi
        emscripten python3-selenium
        faketime locales diffoscope-minimal acl attr)
