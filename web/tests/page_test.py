@@ -153,7 +153,6 @@ class Element:
 class Browser:
     """One browser with a fresh profile of its own. What every engine's driver gives the checks."""
     engine = None
-    scales = (1, 2)
 
     def element(self, name):
         return Element(self, name)
@@ -185,6 +184,12 @@ class Browser:
 
     def console_complaints(self):
         return []
+
+    def type_long(self, name, text):
+        # Typing a million keys would take the driver minutes; the text is put into the box as a paste would.
+        self.click(name)
+        self.js("const box = document.getElementById(arguments[0]); box.value = arguments[1];"
+                "box.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));", name, text)
 
     def wait(self, condition, what, timeout=60):
         end = time.monotonic() + timeout
@@ -335,12 +340,6 @@ class WebKit(SeleniumBrowser):
         except NoSuchWindowException:
             pass  # the action closed the window (Exit)
 
-    def type_long(self, name, text):
-        # Typing a million keys would take the driver minutes; the text is put into the box as a paste would.
-        self.click(name)
-        self.js("const box = document.getElementById(arguments[0]); box.value = arguments[1];"
-                "box.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));", name, text)
-
 
 class Display:
     """An Xvfb server of its own."""
@@ -436,11 +435,6 @@ class Firefox(Browser):
 
     def back(self):
         self.call('back')
-
-    def type_long(self, name, text):
-        self.click(name)  # as WebKit's: a paste of the text rather than a million keys
-        self.js("const box = document.getElementById(arguments[0]); box.value = arguments[1];"
-                "box.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));", name, text)
 
 
 # The command line's arguments, and what starts the engine's browser at a pixel ratio, set by main() before
