@@ -568,7 +568,8 @@ class PageTest(unittest.TestCase):
         self.type_into('txtPassword', 'y')
         self.press('cmdEncrypt')
         assert len(b.value('txtPlain')) == 64
-        # A request the policy refuses leaves no timeline entry but a complaint, which every check looks for.
+        # Chromium lists a request the policy refused too; Firefox and WebKit list neither a refused request
+        # nor one the network refused. Every refusal by the policy is a complaint, which every check looks for.
         assert b.js("return performance.getEntriesByType('resource').length;") == 0
         assert b.js('return document.cookie;') == ''
         assert b.js('return localStorage.length + sessionStorage.length;') == 0
