@@ -154,6 +154,10 @@ class Browser:
     """One browser with a fresh profile of its own. What every engine's driver gives the checks."""
     engine = None
 
+    def __init__(self, scale):
+        self.scale = scale
+        self.left = []  # what the pages left since complaints() was last called recorded
+
     def element(self, name):
         return Element(self, name)
 
@@ -175,12 +179,20 @@ class Browser:
                 "button.addEventListener('click', () => window.open(arguments[0]));"
                 'document.body.append(button);', url)
 
+    def open(self, url):
+        """Opens url in this tab, keeping for complaints() what the test build's hook recorded on the page it
+        leaves, whose records end with it."""
+        self.left += self.page_complaints()
+        self.go(url)
+
     def page_complaints(self):
-        """What the test build's hook recorded since the page opened."""
-        return self.js("return typeof testComplaints === 'function' ? testComplaints() : ['no test hook'];")
+        """What the test build's hook recorded since the page opened; nothing on a page without the hook."""
+        return self.js("return typeof testComplaints === 'function' ? testComplaints() : [];")
 
     def complaints(self):
-        return self.page_complaints() + self.console_complaints()
+        """What the pages left since the last call recorded, and what the console said meanwhile."""
+        found, self.left = self.left + self.console_complaints(), []
+        return found
 
     def console_complaints(self):
         return []
@@ -208,8 +220,8 @@ class Browser:
 
 class SeleniumBrowser(Browser):
     def __init__(self, driver, scale):
+        super().__init__(scale)
         self.driver = driver
-        self.scale = scale
         self.driver.set_script_timeout(120)
         self.main = self.driver.current_window_handle
 
@@ -220,7 +232,7 @@ class SeleniumBrowser(Browser):
         caps = self.driver.capabilities
         return f"{caps.get('browserName')} {caps.get('browserVersion')}"
 
-    def open(self, url):
+    def go(self, url):
         self.driver.get(url)
 
     def js(self, script, *arguments):
@@ -293,10 +305,6 @@ class Chromium(SeleniumBrowser):
         super().close()
         self.profile.cleanup()
 
-    def open(self, url):
-        self.console_complaints()  # what earlier pages said is theirs
-        super().open(url)
-
     def console_complaints(self):
         return [entry['message'] for entry in self.driver.get_log('browser') if entry['level'] in ('SEVERE', 'WARNING')]
 
@@ -366,7 +374,7 @@ class Firefox(Browser):
     engine = 'firefox'
 
     def __init__(self, scale, puppeteer):
-        self.scale = scale
+        super().__init__(scale)
         self.bridge = subprocess.Popen(['node', str(pathlib.Path(__file__).parent / 'firefox' / 'bridge.js'),
                                         str(puppeteer)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         try:
@@ -396,7 +404,7 @@ class Firefox(Browser):
     def version(self):
         return self.browser_version
 
-    def open(self, url):
+    def go(self, url):
         self.call('open', url=url)
 
     def js(self, script, *arguments):
@@ -463,6 +471,7 @@ class PageTest(unittest.TestCase):
         cls.browser = START(cls.SCALE)
         cls.started = time.monotonic()
         cls.browser.open(cls.page)
+        assert cls.browser.js('return typeof testComplaints;') == 'function', f'{cls.page} has no test hook'
         core = cls.browser.js('return document.documentElement.dataset.core;')
         print(f'{cls.browser.engine}: {cls.browser.version()} at pixel ratio {cls.SCALE}, started in '
               f'{cls.started - began:.1f} s; the page runs the WebAssembly core {core}', file=sys.stderr)
@@ -478,7 +487,9 @@ class PageTest(unittest.TestCase):
         self.fresh()
 
     def tearDown(self):
-        # No check may leave a complaint: an error, a warning or a refusal by the page's policy.
+        # No check may leave a complaint, on any page it opened: an error, a warning or a refusal by the page's
+        # policy.
+        self.browser.open('about:blank')
         complaints = self.browser.complaints()
         if self._testMethodName != 'test_the_complaint_check_catches_a_planted_complaint':
             self.assertEqual(complaints, [], 'the page complained')
@@ -607,8 +618,6 @@ class PageTest(unittest.TestCase):
                                 f'width:{width}px;height:{height}px">')
                 tops[name] = top
                 top += height + 4
-        complaints = b.complaints()
-        assert not complaints, f'the page complained: {complaints}'
         try:
             b.open(pathlib.Path(reference.name).as_uri())
             b.wait(lambda: b.js('return Array.from(document.images).every(i => i.complete && i.naturalWidth);'),
@@ -616,7 +625,6 @@ class PageTest(unittest.TestCase):
             drawn = b.screenshot()
         finally:
             os.unlink(reference.name)
-            b.open(self.page)  # the complaints check reads the test build's hook
         s = b.scale
         for name, (picture, dx, dy) in PICTURES.items():
             x, y, width, height = (round(v * s) for v in places[name])
@@ -825,13 +833,20 @@ class PageTest(unittest.TestCase):
 
     def test_the_complaint_check_catches_a_planted_complaint(self):
         b = self.browser
-        # A picture from the network, which the page's policy refuses, and a warning in the console.
+        found = []
+        seen = lambda text: any(text in c for c in found)
+        # A picture from the network, which the page's policy refuses, and a warning in the console; where the
+        # driver reads the console, a warning in a worker too, which only the console shows.
         b.js("const picture = document.createElement('img'); picture.src = 'http://127.0.0.1:9/planted.png';"
              "document.body.append(picture); console.warn('planted warning');")
+        if b.engine != 'webkit':
+            b.js("new Worker(URL.createObjectURL(new Blob(['console.warn(\"planted worker warning\");'],"
+                 "{ type: 'text/javascript' })));")
+            b.wait(lambda: found.extend(b.console_complaints()) or seen('planted worker warning'), 'the worker warns')
         b.wait(lambda: any('127.0.0.1:9' in c for c in b.page_complaints()), 'the refused picture is recorded')
-        complaints = b.complaints()
-        assert any('planted warning' in c for c in complaints), complaints
-        assert any('img-src' in c for c in complaints), complaints
+        self.fresh()  # what a page said counts after the check has left it too
+        found += b.complaints()
+        assert seen('planted warning') and seen('refused by the policy: img-src'), found
 
     def test_the_released_page_holds_no_hook(self):
         b = self.browser
@@ -841,7 +856,6 @@ class PageTest(unittest.TestCase):
         assert b.js("return document.scripts.length;") == 2, 'the worker\'s script and the page\'s alone'
         released = pathlib.Path(self.released_path).read_bytes()
         assert b'testComplaints' not in released and b'testClock' not in released
-        b.open(self.page)  # the complaints check reads the test build's hook
 
 
 class PageTestAtTwiceThePixelRatio(PageTest):
