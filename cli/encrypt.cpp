@@ -81,16 +81,16 @@ private:
 
 bool Encrypt::take(std::string_view block)
 {
-    // Grown geometrically, its size ahead of the bytes taken (trimmed to them in run); the buffer left
-    // behind is wiped before it is given back.
-    if (m_input.size() - m_taken < block.size()) {
-        std::string bigger(std::max(2 * m_input.size(), m_taken + InputBlock), '\0');
-        std::copy_n(m_input.data(), m_taken, bigger.data());
+    // Grown geometrically, its room reserved only, so memory is touched as the input fills it; the buffer
+    // left behind is wiped before it is given back.
+    if (m_input.capacity() - m_input.size() < block.size()) {
+        std::string bigger;
+        bigger.reserve(std::max(2 * m_input.capacity(), m_input.size() + InputBlock));
+        bigger.append(m_input);
         wipeText(m_input);
         m_input.swap(bigger);
     }
-    std::copy(block.begin(), block.end(), m_input.data() + m_taken);
-    m_taken += block.size();
+    m_input.append(block); // within the room, so nothing is moved
     if (m_options.utf16le) {
         m_imageBytes += block.size();
     } else {
@@ -110,7 +110,6 @@ std::string Encrypt::refusal() const
 
 RunResult Encrypt::run(std::u16string_view password, Output& output)
 {
-    m_input.resize(m_taken);
     std::string& input = m_input;
     if (input.empty()) {
         return refuse("standard input is empty, so there is no text to encrypt; pipe or redirect the text in");

@@ -33,7 +33,6 @@ private:
     std::size_t m_imageBytes = 0; // of the input taken so far
     // The input, which must be whole before the first block is encrypted: the length comes first.
     std::string m_input;
-    std::size_t m_taken = 0; // bytes of m_input that hold the input
     ScopedWipe<std::string> m_wipeInput{m_input};
 };
 
