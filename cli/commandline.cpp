@@ -100,10 +100,13 @@ constexpr std::size_t HelpWidth = 79;
 // The option's names as --help shows them: "-o, --output <FILE>".
 std::string namesOf(const OptionSpec& option)
 {
-    std::string names = option.letter.empty() ? std::string() : "-" + std::string(option.letter) + ", ";
-    names += "--" + std::string(option.name);
+    std::string names;
+    if (!option.letter.empty()) {
+        names.append("-").append(option.letter).append(", ");
+    }
+    names.append("--").append(option.name);
     if (!option.valueName.empty()) {
-        names += " <" + std::string(option.valueName) + ">";
+        names.append(" <").append(option.valueName).append(">");
     }
     return names;
 }

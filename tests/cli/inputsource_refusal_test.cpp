@@ -69,7 +69,8 @@ TEST(StandardInputThatIsAFolder, isRefusedWithTheSystemsReason)
 {
     ChildRun run;
     run.arguments = {"encrypt"};
-    run.inputFile = "/";
+    // The root folder; assigned as one character, since g++ 12 warns falsely (-Wrestrict) on = "/".
+    run.inputFile.assign(1, '/');
     run.environment = {passwordVariable("pw")};
     const ChildResult r = testing::runChild(Cli, run);
     EXPECT_EQ(r.exitStatus, 2);
