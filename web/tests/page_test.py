@@ -835,10 +835,11 @@ class PageTest(unittest.TestCase):
         b = self.browser
         found = []
         seen = lambda text: any(text in c for c in found)
-        # A picture from the network, which the page's policy refuses, and a warning in the console; where the
-        # driver reads the console, a warning in a worker too, which only the console shows.
+        # A picture from the network, which the page's policy refuses, a warning in the console and a
+        # window.close() the browser refuses in this tab; where the driver reads the console, a warning in a
+        # worker too, which only the console shows.
         b.js("const picture = document.createElement('img'); picture.src = 'http://127.0.0.1:9/planted.png';"
-             "document.body.append(picture); console.warn('planted warning');")
+             "document.body.append(picture); console.warn('planted warning'); window.close();")
         if b.engine != 'webkit':
             b.js("new Worker(URL.createObjectURL(new Blob(['console.warn(\"planted worker warning\");'],"
                  "{ type: 'text/javascript' })));")
@@ -847,6 +848,7 @@ class PageTest(unittest.TestCase):
         self.fresh()  # what a page said counts after the check has left it too
         found += b.complaints()
         assert seen('planted warning') and seen('refused by the policy: img-src'), found
+        assert seen('window.close() in a window that stays open'), found
 
     def test_the_released_page_holds_no_hook(self):
         b = self.browser

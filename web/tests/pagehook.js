@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The hook of the page's test build, run before the page's own script. It records what the page complains
 // of, for drivers that cannot read a browser's console: console errors and warnings, uncaught errors and
-// rejections, failed loads, errors of its workers and every refusal by the page's policy. It also puts a
-// clock the test controls in place of the page's interval timers: time stands still until
-// testClock.advance(ms) moves it on, delivering every tick that falls due on the way, in time order.
+// rejections, failed loads, errors of its workers, every refusal by the page's policy, and a window.close()
+// that leaves the window open. It also puts a clock the test controls in place of the page's interval timers:
+// time stands still until testClock.advance(ms) moves it on, delivering every tick that falls due on the way,
+// in time order.
 'use strict';
 
 (() => {
@@ -31,6 +32,13 @@
             super(...args);
             this.addEventListener('error', (event) => note(`worker error: ${event.message}`));
         }
+    };
+    // A browser refuses window.close() in a window no script opened, and Firefox and WebKit say so nowhere a
+    // driver reads: every call is recorded, and where the window does close, the record goes with it.
+    const close = window.close.bind(window);
+    window.close = () => {
+        note('window.close() in a window that stays open');
+        close();
     };
     window.testComplaints = () => complaints.slice();
     // The page as a browser without WebAssembly's 128-bit vector instructions shows it.
