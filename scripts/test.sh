@@ -62,7 +62,8 @@ stage_web() {
 }
 
 # The browser engines the page ran in, from CTest's report. An engine whose package this distribution has
-# is installed by the install stage, so its skipped test is a fault there, not a reason to pass.
+# (every one, on Debian, even where apt has no package lists yet) is installed by the install stage, so its
+# skipped test is a fault there, not a reason to pass.
 web_engines() {
     local report="$1" engine pkg ran=() status=0
     for engine in chromium:chromium firefox:firefox-esr webkit:webkit2gtk-driver; do
@@ -70,7 +71,7 @@ web_engines() {
         engine="${engine%%:*}"
         if grep -q "<testcase name=\"web\.page\.$engine\"[^>]*status=\"run\"" "$report"; then
             ran+=("$engine")
-        elif apt-cache show "$pkg" >/dev/null 2>&1; then
+        elif on_debian || apt-cache show "$pkg" >/dev/null 2>&1; then
             echo "the page's tests in $engine did not run, though this distribution has $pkg" \
                 "(scripts/install-deps.sh)" >&2
             status=1
