@@ -4,12 +4,13 @@
 # tree (made on first use, without a network: no Mono or Gecko to fetch, no window to show).
 #   windows/wine.sh PROGRAM.exe [ARGUMENTS...]
 # ZENTRAX_WINEPREFIX names the prefix; by default it is wine-prefix/ in the folder of the build tree that
-# holds bin/ (the programs' folder), or beside the program.
+# holds bin/ (the programs' folder), or beside the programs.
 set -eu
 program="$1"
 shift
+folder="$(dirname "$program")"
 if [ -z "${ZENTRAX_WINEPREFIX:-}" ]; then
-    folder="$(cd "$(dirname "$program")" && pwd)"
+    folder="$(cd "$folder" && pwd)"
     case "$folder" in
         */bin) ZENTRAX_WINEPREFIX="${folder%/bin}/wine-prefix" ;;
         *) ZENTRAX_WINEPREFIX="$folder/wine-prefix" ;;
@@ -22,10 +23,13 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 unset DISPLAY WAYLAND_DISPLAY
 # The prefix is made once, by whichever run comes first; runs started beside it (CTest's parallel jobs)
-# wait for it rather than making it too. Its log stays in the prefix's folder.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# wait for it rather than use it half made. Its log lies beside it.
+if [ ! -f "$WINEPREFIX.made" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
-    flock "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot --init >"$WINEPREFIX.log" 2>&1 &&
-        wineserver --wait'
+    flock "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX.made" ] && exit 0
+        wineboot --init >"$WINEPREFIX.log" 2>&1 && wineserver --wait && touch "$WINEPREFIX.made"'
 fi
-exec wine "$program" "$@"
+# Without address-space randomisation: Debian's wine runs without its preloader, which would reserve the
+# addresses Windows keeps fixed, so a randomised layout now and then takes one of them first and wine
+# fails to start ("failed to map the shared user data").
+exec setarch "$(uname -m)" --addr-no-randomize wine "$program" "$@"
