@@ -18,10 +18,6 @@
 #include <string>
 #include <utility>
 
-#ifndef NOMINMAX // some C++ library headers define it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 namespace zentrax::cli {

@@ -14,10 +14,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#ifndef NOMINMAX // some C++ library headers define it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // after windows.h, which it needs
 #include <shellapi.h>

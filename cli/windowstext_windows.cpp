@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/windowstext.h"
 
-#ifndef NOMINMAX // some C++ library headers define it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 namespace zentrax::cli {
