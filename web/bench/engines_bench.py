@@ -20,7 +20,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests'))
 import page_test  # noqa: E402  the browsers as the page's tests start them
-from page_bench import PRESS_TIMING  # noqa: E402
+from page_bench import PRESS_TIMING, median  # noqa: E402
 
 UNITS = (1 << 20) // 2
 PASSWORD = 'sixteen chars pw'
@@ -70,10 +70,6 @@ box.value = digits;
 void box.offsetHeight;
 return [performance.now() - start, digits.length];
 """
-
-
-def median(values):
-    return sorted(values)[len(values) // 2]
 
 
 def bench(engine, start, page, repetitions, sample):
