@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The child modes of the Windows test program (selfchild.h), each defined beside the tests that start it.
+// The child modes of the Windows test program (child.h), each defined beside the tests that start it.
 #pragma once
 
 namespace zentrax::testing {

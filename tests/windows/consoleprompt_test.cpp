@@ -6,8 +6,8 @@
 // (the build runs it on one through onterminal.sh); without one the tests skip, saying so.
 #include "cipher/wipe.h"
 #include "cli/consoleprompt.h"
+#include "tests/windows/child.h"
 #include "tests/windows/children.h"
-#include "tests/windows/selfchild.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ int testing::runPromptChild()
 
 namespace {
 
+using testing::Child;
 using testing::Handle;
-using testing::SelfChild;
 
 // The console's mode before each run: a shell's, echo on.
 constexpr DWORD ShellMode = ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT;
@@ -63,7 +63,7 @@ protected:
     void TearDown() override { SetConsoleCtrlHandler(keepRunning, FALSE); }
 
     // Starts the prompt's child on the console this test shares with it.
-    void start() { m_child = std::make_unique<SelfChild>(L"--prompt-child"); }
+    void start() { m_child = std::make_unique<Child>(testing::thisProgram(), L"--prompt-child"); }
 
     // Whether the console's echo went off within ten seconds: the prompt is waiting.
     [[nodiscard]] bool echoGoesOff() const
@@ -117,7 +117,7 @@ protected:
 
 private:
     Handle m_in;
-    std::unique_ptr<SelfChild> m_child;
+    std::unique_ptr<Child> m_child;
 };
 
 TEST_F(ConsolePrompt, readsTheLineWithEchoOffAndGivesEchoBack)

@@ -5,8 +5,8 @@
 // shows the reader finds it. And a wide secret in UTF-8.
 #include "cipher/wipe.h"
 #include "cli/widesecrets.h"
+#include "tests/windows/child.h"
 #include "tests/windows/children.h"
-#include "tests/windows/selfchild.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ int testing::runVariableChild(bool take)
 
 namespace {
 
-using testing::SelfChild;
+using testing::Child;
 
 // The environment block of another process as the system holds it, read as a process viewer does: through
 // the process parameters, which give its place and its allocated size, so that what lies past its last
@@ -102,7 +102,7 @@ struct ChildRun
 
 ChildRun runVariableChild(const std::wstring& mode, int place)
 {
-    SelfChild child(mode, blockWith(Password, place));
+    Child child(testing::thisProgram(), mode, blockWith(Password, place));
     ChildRun run;
     const std::string line = child.read(2 * (Password.size() + 1));
     run.value.assign(line.size() / 2, L'\0');

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The Windows tests' child processes: this test program started again in a child mode of its own (main.cpp
-// dispatches on the mode), on the console of the test, with pipes for its standard input and output.
+// The Windows tests' child processes, on the console of the test, with pipes for their standard input and
+// output: zentrax-cli.exe, or this test program again in a child mode of its own (main.cpp dispatches on
+// the mode).
 #pragma once
 
 #include <string>
@@ -31,13 +32,16 @@ private:
     HANDLE m_handle = nullptr;
 };
 
-class SelfChild
+// This test program's own path.
+[[nodiscard]] std::wstring thisProgram();
+
+class Child
 {
 public:
-    // Starts this program with the one argument mode and, when environment is not empty, that
-    // environment block (NAME=value strings, each ended by a NUL, and one more NUL at the end) in place of
-    // this process's. Throws std::runtime_error when it cannot be started.
-    explicit SelfChild(const std::wstring& mode, const std::wstring& environment = {});
+    // Starts program with the command line's arguments (as the command line writes them) and, when
+    // environment is not empty, that environment block (NAME=value strings, each ended by a NUL, and one
+    // more NUL at the end) in place of this process's. Throws std::runtime_error when it cannot be started.
+    Child(const std::wstring& program, const std::wstring& arguments, const std::wstring& environment = {});
 
     [[nodiscard]] HANDLE process() const noexcept { return m_process.get(); }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/windows/selfchild.h"
+#include "tests/windows/child.h"
 
 #include <stdexcept>
 
@@ -13,7 +13,17 @@ void Handle::close() noexcept
     m_handle = nullptr;
 }
 
-SelfChild::SelfChild(const std::wstring& mode, const std::wstring& environment)
+std::wstring thisProgram()
+{
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (length == 0 || length == MAX_PATH) {
+        throw std::runtime_error("the test program's own name is unknown");
+    }
+    return {self, length};
+}
+
+Child::Child(const std::wstring& program, const std::wstring& arguments, const std::wstring& environment)
 {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle childIn;
@@ -24,11 +34,7 @@ SelfChild::SelfChild(const std::wstring& mode, const std::wstring& environment)
     }
     SetHandleInformation(m_input.get(), HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(m_output.get(), HANDLE_FLAG_INHERIT, 0);
-    wchar_t self[MAX_PATH];
-    if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) {
-        throw std::runtime_error("the test program's own name is unknown");
-    }
-    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + mode;
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -45,14 +51,14 @@ SelfChild::SelfChild(const std::wstring& mode, const std::wstring& environment)
     CloseHandle(started.hThread);
 }
 
-void SelfChild::write(const std::string& bytes)
+void Child::write(const std::string& bytes)
 {
     DWORD written = 0;
     WriteFile(m_input.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     m_input.close();
 }
 
-std::string SelfChild::read(std::size_t count)
+std::string Child::read(std::size_t count)
 {
     std::string bytes;
     char buffer[4096];
@@ -66,12 +72,12 @@ std::string SelfChild::read(std::size_t count)
     return bytes;
 }
 
-bool SelfChild::waitForEnd() const noexcept
+bool Child::waitForEnd() const noexcept
 {
     return WaitForSingleObject(m_process.get(), 10000) == WAIT_OBJECT_0;
 }
 
-DWORD SelfChild::exitCode() const noexcept
+DWORD Child::exitCode() const noexcept
 {
     DWORD code = 0;
     GetExitCodeProcess(m_process.get(), &code);
