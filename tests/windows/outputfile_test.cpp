@@ -3,6 +3,7 @@
 // takes the file's place whole, a failure leaves the file as it was, nothing is left beside it, and a
 // device is written directly.
 #include "tests/windows/child.h"
+#include "tests/windows/cliprogram.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@ namespace zentrax {
 namespace {
 
 using testing::Child;
-
-// The program's path as the build names it, in the system's wide characters.
-std::wstring cliPath()
-{
-    const std::string path = ZENTRAX_CLI_EXE;
-    return {path.begin(), path.end()};
-}
 
 // A folder of the test's own, removed with what is in it when the test ends.
 class OutputFolder : public ::testing::Test
@@ -46,7 +40,7 @@ protected:
     static DWORD run(const std::wstring& command, const std::wstring& output, const std::string& input)
     {
         const std::wstring environment = std::wstring(L"ZENTRAX_PASSWORD=secret") + L'\0' + L'\0';
-        Child child(cliPath(), command + L" -o \"" + output + L"\"", environment);
+        Child child(testing::cliProgram(), command + L" -o \"" + output + L"\"", environment);
         child.write(input);
         static_cast<void>(child.read(SIZE_MAX));
         EXPECT_TRUE(child.waitForEnd());

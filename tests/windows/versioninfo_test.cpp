@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // zentrax-cli.exe's version information, as Explorer and installers read it: the version the program
 // shows (zentrax-cli --version), in the resource's text and in its numbers.
+#include "tests/windows/cliprogram.h"
 #include "version/version.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,12 @@
 
 namespace {
 
-// The program's path as the build names it, in the system's wide characters.
-std::wstring programPath()
-{
-    const std::string path = ZENTRAX_CLI_EXE;
-    return {path.begin(), path.end()};
-}
-
 class VersionInfo : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const std::wstring path = programPath();
+        const std::wstring path = zentrax::testing::cliProgram();
         DWORD ignored = 0;
         const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
         ASSERT_GT(size, 0u) << "no version information, error " << GetLastError();
