@@ -27,6 +27,11 @@ RunResult runCommand(const Options& options, const Environment& environment, Out
 
     Command& command = *options.command;
     command.begin(password, output);
+    if (environment.inputSize) {
+        if (const std::optional<std::size_t> size = environment.inputSize()) {
+            command.expect(*size);
+        }
+    }
     std::string reason;
     const InputRead read =
         environment.readInput

@@ -40,6 +40,11 @@ public:
         static_cast<void>(output);
     }
 
+    // Told, before the first block is taken, how many bytes standard input holds when it is a file that
+    // says so (a redirected file), so a command that keeps the input can make room for it at once. A
+    // hint only: the blocks taken are the input. Throws std::bad_alloc.
+    virtual void expect(std::size_t inputBytes) { static_cast<void>(inputBytes); }
+
     // Takes the next block of standard input, which is not held for it; false once the input has passed
     // what the command can take or holds what it refuses whatever follows. Throws std::bad_alloc.
     [[nodiscard]] virtual bool take(std::string_view block) = 0;

@@ -79,6 +79,17 @@ private:
 
 } // namespace
 
+void Encrypt::expect(std::size_t inputBytes)
+{
+    // take accepts bytes up to the longest image: with --utf16le one image byte a byte, in UTF-8 as few
+    // as two for three bytes; and the block that passes it.
+    const std::size_t most =
+        (m_options.utf16le ? ciphertext::MaxMessageBytes : ciphertext::MaxMessageBytes / 2 * 3) + InputBlock;
+    if (m_input.empty()) {
+        m_input.reserve(std::min(inputBytes, most));
+    }
+}
+
 bool Encrypt::take(std::string_view block)
 {
     // Grown geometrically, its room reserved only, so memory is touched as the input fills it; the buffer

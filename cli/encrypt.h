@@ -20,6 +20,9 @@ public:
     // ciphertext format holds: two bytes for each byte that starts a UTF-8 sequence, two more for a
     // four-byte sequence, which is a surrogate pair (bytes that are not UTF-8 are refused by run anyway);
     // with --utf16le the bytes themselves. Throws std::bad_alloc.
+    // Makes room for the input at once, up to what take can accept, so a large text is not moved as it
+    // comes in.
+    void expect(std::size_t inputBytes) override;
     [[nodiscard]] bool take(std::string_view block) override;
     [[nodiscard]] std::string refusal() const override;
 

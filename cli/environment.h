@@ -37,6 +37,9 @@ struct Environment
     // wiped, on every road out. Called at most once, after the command line and the password have been
     // accepted.
     std::function<InputRead(const InputAcceptor& accept, std::string& reason)> readInput;
+    // The bytes standard input holds from where it stands, when it is a file of known size; nullopt for a
+    // pipe or a terminal, or when unset. Called once, just before readInput, and moves nothing.
+    std::function<std::optional<std::size_t>()> inputSize;
     // Writes bytes to standard output and returns how many were written: all of them, or fewer with the
     // system's reason in reason. Called with the result in pieces, in order, and not again after a
     // piece was not written in full.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,21 @@ zentrax::cli::InputRead readInput(std::FILE* stream, const zentrax::cli::InputAc
     return zentrax::cli::InputRead::Whole;
 }
 
+// The bytes left in stream from where it stands when the system knows its size (a regular file); nullopt
+// where it cannot seek (a pipe, a terminal). The stream is left where it stood.
+std::optional<std::size_t> bytesLeft(std::FILE* stream)
+{
+    const long at = std::ftell(stream);
+    if (at < 0 || std::fseek(stream, 0, SEEK_END) != 0) {
+        return std::nullopt;
+    }
+    const long end = std::ftell(stream);
+    if (std::fseek(stream, at, SEEK_SET) != 0 || end < at) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(end - at);
+}
+
 // The program itself; may throw std::bad_alloc.
 int runProgram(int argc, char** argv)
 {
@@ -52,6 +68,7 @@ int runProgram(int argc, char** argv)
     environment.readInput = [](const zentrax::cli::InputAcceptor& accept, std::string& reason) {
         return readInput(stdin, accept, reason);
     };
+    environment.inputSize = [] { return bytesLeft(stdin); };
     environment.writeOutput = zentrax::cli::writeStandardOutput;
     // A secret: wiped on every road out, an exception's too.
     environment.passwordVariable = zentrax::cli::takePasswordVariable();

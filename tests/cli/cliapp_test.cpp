@@ -158,6 +158,34 @@ TEST(StandardInput, thatCannotBeReadIsRefused)
     EXPECT_EQ(result.err, "zentrax-cli: cannot read standard input: Is a directory\n");
 }
 
+// The size a redirected file reports only makes room ahead: a size that is short, long, none or absent
+// gives the same ciphertext, which the blocks read make.
+TEST(StandardInput, whoseSizeIsReportedGivesTheSameCiphertextWhateverTheSize)
+{
+    const std::u16string text = u"H\u00E9llo, w\u00F6rld";
+    const std::string utf8 = "H\xC3\xA9llo, w\xC3\xB6rld";
+    const std::string utf16le(reinterpret_cast<const char*>(text.data()), 2 * text.size());
+    for (const bool raw : {false, true}) {
+        const std::string& input = raw ? utf16le : utf8;
+        const std::optional<std::size_t> sizes[] = {std::nullopt, 0, input.size() - 3, input.size(), input.size() + 5};
+        for (const std::optional<std::size_t> size : sizes) {
+            SCOPED_TRACE(std::string(raw ? "--utf16le, size " : "UTF-8, size ") +
+                         (size ? std::to_string(*size) : "none"));
+            FakeSurroundings surroundings{"secret", std::nullopt};
+            surroundings.input = input;
+            Environment environment = surroundings.environment();
+            environment.inputSize = [size] { return size; };
+            std::vector<std::string> arguments{"zentrax-cli", "encrypt"};
+            if (raw) {
+                arguments.emplace_back("--utf16le");
+            }
+            const RunResult result = run(arguments, environment);
+            EXPECT_EQ(result.exitStatus, Done) << result.err;
+            EXPECT_EQ(surroundings.output, encryptOutput(text, u"secret"));
+        }
+    }
+}
+
 // A run on standard input that arrives block by block, as the program reads it.
 struct BlockRun
 {
