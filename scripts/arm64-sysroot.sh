@@ -34,6 +34,13 @@ if [ -f "$root/.zentrax-sysroot" ] && [ "$(sed -n 1p "$root/.zentrax-sysroot")" 
     exit 0
 fi
 
+# The folder is replaced when made (its packages' list may have changed), so it must be one this script
+# made, or new: any other folder named by mistake is left as it is.
+if [ -e "$root" ] && [ ! -f "$root/.zentrax-sysroot" ] && [ -n "$(ls -A -- "$root" 2>/dev/null || echo file)" ]; then
+    echo "arm64-sysroot.sh: $root is not an arm64 system root this script made; name a new folder" >&2
+    exit 1
+fi
+
 # A folder of this run's own beside the root, so that runs at the same time (two test commands) never
 # share one; removed on every road out.
 mkdir -p -- "$(dirname -- "$root")"
