@@ -72,7 +72,7 @@ for deb in "$work"/apt/cache/archives/*.deb; do
     echo >>"$status"
     dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' -e '/^$/d' -e "s|^|$root|" \
         >"$tree/var/lib/dpkg/info/$name.list"
-    control="$(mktemp -d)"
+    control="$work/control"
     dpkg-deb -e "$deb" "$control"
     for part in shlibs symbols; do
         [ -f "$control/$part" ] && cp "$control/$part" "$tree/var/lib/dpkg/info/$name.$part"
