@@ -24,10 +24,9 @@ made="packages: ${packages[*]}"
 if [ -f "$root/.zentrax-sysroot" ] && [ "$(sed -n 1p "$root/.zentrax-sysroot")" = "$made" ]; then
     at="$(sed -n 's/^at: //p' "$root/.zentrax-sysroot")"
     if [ "$at" != "$root" ]; then
-        # A copy made elsewhere: its file lists are given this folder's path.
-        for list in "$root"/var/lib/dpkg/info/*.list; do
-            sed -i "s|^$at|$root|" "$list"
-        done
+        # A copy made elsewhere: its file lists are given this folder's path, both paths taken as text.
+        perl -pi -e 'BEGIN { ($at, $to) = splice @ARGV, 0, 2 } s/^\Q$at\E/$to/' -- "$at" "$root" \
+            "$root"/var/lib/dpkg/info/*.list
         printf '%s\nat: %s\n' "$made" "$root" >"$root/.zentrax-sysroot"
     fi
     echo "$root"
