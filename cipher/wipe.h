@@ -126,17 +126,20 @@ public:
     // given back. Throws what Text throws when memory runs out; the secret is then as it was.
     void append(std::span<const Char> part)
     {
-        using Size = decltype(m_text.size());
         const auto needed = m_text.size() + static_cast<Size>(part.size());
         if (needed > m_text.capacity()) {
-            Text bigger;
-            bigger.reserve(std::max(2 * m_text.capacity(), needed));
-            bigger.append(std::as_const(m_text).data(), m_text.size());
-            wipeText(m_text);
-            using std::swap;
-            swap(m_text, bigger);
+            moveTo(std::max(2 * m_text.capacity(), needed));
         }
         m_text.append(part.data(), static_cast<Size>(part.size()));
+    }
+
+    // Makes room for size characters in all, so appends up to that many copy nothing, as append makes
+    // room. Throws what Text throws when memory runs out; the secret is then as it was.
+    void reserve(std::size_t size)
+    {
+        if (static_cast<Size>(size) > m_text.capacity()) {
+            moveTo(static_cast<Size>(size));
+        }
     }
 
     // Hands the characters over, leaving the secret empty with nothing of them behind: for an interface
@@ -159,6 +162,20 @@ public:
     }
 
 private:
+    using Size = decltype(std::declval<Text&>().size());
+
+    // Copies the characters into a buffer with room for room characters and wipes the old one before
+    // it is given back.
+    void moveTo(Size room)
+    {
+        Text bigger;
+        bigger.reserve(room);
+        bigger.append(std::as_const(m_text).data(), m_text.size());
+        wipeText(m_text);
+        using std::swap;
+        swap(m_text, bigger);
+    }
+
     // After a move from source into taken: a string whose move copies the characters instead of handing
     // over its buffer (a standard string's short-string buffer) still holds them in its own buffer, which
     // is at most its capacity long. A string that handed its buffer over has none left, or one that holds

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/encrypt.h"
 
+#include "cipher/wipe.h"
 #include "cli/environment.h"
 #include "cli/secrets.h"
 #include "cli/textencoding.h"
@@ -21,13 +22,15 @@ namespace {
 
 // Decodes the text to encrypt from input into text, with CR LF line breaks when options ask for them;
 // input is wiped and released on the way. The reason when input is not in its encoding.
-std::optional<std::string> decodeText(const TextOptions& options, std::string& input, SecretText& text)
+std::optional<std::string> decodeText(const TextOptions& options, SecretBytes& input, SecretText& text)
 {
     if (options.utf16le) {
         const SecretBytes bytes(std::move(input)); // wiped and given back once the text is out of it
         text = SecretText(fromUtf16le(bytesOf(bytes)));
     } else {
-        DecodedText decoded = decodeUtf8Releasing(input);
+        std::string bytes = input.release();
+        const ScopedWipe wipeBytes(bytes); // should the decoder throw before it has wiped them itself
+        DecodedText decoded = decodeUtf8Releasing(bytes);
         if (decoded.badByte) {
             return "standard input is not valid UTF-8 at byte " + std::to_string(*decoded.badByte) +
                    "; use --utf16le for raw UTF-16LE";
@@ -92,16 +95,7 @@ void Encrypt::expect(std::size_t inputBytes)
 
 bool Encrypt::take(std::string_view block)
 {
-    // Grown geometrically, its room reserved only, so memory is touched as the input fills it; the buffer
-    // left behind is wiped before it is given back.
-    if (m_input.capacity() - m_input.size() < block.size()) {
-        std::string bigger;
-        bigger.reserve(std::max(2 * m_input.capacity(), m_input.size() + InputBlock));
-        bigger.append(m_input);
-        wipeText(m_input);
-        m_input.swap(bigger);
-    }
-    m_input.append(block); // within the room, so nothing is moved
+    m_input.append(block);
     if (m_options.utf16le) {
         m_imageBytes += block.size();
     } else {
@@ -121,7 +115,7 @@ std::string Encrypt::refusal() const
 
 RunResult Encrypt::run(std::u16string_view password, Output& output)
 {
-    std::string& input = m_input;
+    const std::string_view input = bytesOf(m_input);
     if (input.empty()) {
         return refuse("standard input is empty, so there is no text to encrypt; pipe or redirect the text in");
     }
@@ -134,7 +128,7 @@ RunResult Encrypt::run(std::u16string_view password, Output& output)
     // The raw UTF-16LE input is the byte image itself.
     std::span<const Byte> image(reinterpret_cast<const Byte*>(input.data()), input.size());
     if (!m_options.utf16le || m_options.crlf) {
-        if (const std::optional<std::string> refusal = decodeText(m_options, input, text)) {
+        if (const std::optional<std::string> refusal = decodeText(m_options, m_input, text)) {
             return refuse(*refusal);
         }
         image = textImage.emplace(unitsOf(text)).bytes();

@@ -3,11 +3,12 @@
 // and a line feed, in one line or wrapped.
 #pragma once
 
-#include "cipher/wipe.h"
 #include "cli/command.h"
+#include "cli/secrets.h"
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zentrax::cli {
 
@@ -35,8 +36,7 @@ private:
     TextOptions m_options;
     std::size_t m_imageBytes = 0; // of the input taken so far
     // The input, which must be whole before the first block is encrypted: the length comes first.
-    std::string m_input;
-    ScopedWipe<std::string> m_wipeInput{m_input};
+    SecretBytes m_input;
 };
 
 } // namespace zentrax::cli

@@ -201,6 +201,18 @@ const Road Roads[] = {
          EXPECT_EQ(secret.size(), 41U * 7U);
          EXPECT_EQ(textOf(secret).substr(280), "hunter2");
      }},
+    {"room is made for more of it",
+     [] {
+         Secret<HandingOver> secret(HandingOver("hunter2"));
+         secret.reserve(70);
+         const char* held = secret.view().data();
+         for (int i = 0; i < 9; ++i) {
+             secret.append(charactersOf("hunter2"));
+         }
+         EXPECT_EQ(secret.view().data(), held); // within the room made, so not moved again
+         EXPECT_EQ(secret.size(), 70U);
+         EXPECT_EQ(textOf(secret).substr(63), "hunter2");
+     }},
     {"it is cut short",
      [] {
          Secret<HandingOver> secret(HandingOver("hunter2"));
