@@ -55,17 +55,7 @@ public:
             }
         }
         for (const char16_t unit : units) {
-            if (m_carriageReturn) {
-                m_carriageReturn = false;
-                if (unit != u'\n') {
-                    m_units += u'\r';
-                }
-            }
-            if (m_options.crlf && unit == u'\r') {
-                m_carriageReturn = true;
-            } else {
-                m_units += unit;
-            }
+            m_lineFeeds.put(unit, m_units); // within the room reserved: at most one unit past a piece
             if (m_units.size() >= TextPieceUnits && !use(false)) {
                 return false;
             }
@@ -76,10 +66,7 @@ public:
     // After the last units: false when output failed.
     [[nodiscard]] bool finish()
     {
-        if (m_carriageReturn) {
-            m_carriageReturn = false;
-            m_units += u'\r';
-        }
+        m_lineFeeds.finish(m_units);
         return use(true);
     }
 
@@ -131,7 +118,7 @@ private:
     bool m_looks;
     std::u16string m_units;
     std::size_t m_used = 0; // units used before the first of m_units
-    bool m_carriageReturn = false;
+    CrLfToLf m_lineFeeds;   // with --crlf
     std::optional<std::size_t> m_unpaired;
 };
 

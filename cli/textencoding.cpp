@@ -333,16 +333,4 @@ std::optional<std::u16string> withCrLf(std::u16string_view text)
     return result;
 }
 
-void crLfToLf(std::u16string& text) noexcept
-{
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) {
-            text[kept++] = text[i];
-        }
-    }
-    secureWipe(text.data() + kept, (text.size() - kept) * sizeof(char16_t)); // the units that moved down
-    text.resize(kept);
-}
-
 } // namespace zentrax::cli

@@ -98,8 +98,35 @@ struct ByteOrderMark
 // no such line feed, so is its own form.
 [[nodiscard]] std::optional<std::u16string> withCrLf(std::u16string_view text);
 
-// Turns each CR LF of text into LF, in place: the inverse of withCrLf for a text with no CR LF of its
-// own. The units the text no longer holds are wiped before it shrinks.
-void crLfToLf(std::u16string& text) noexcept;
+// Turns each CR LF of a text given a code unit at a time into LF: the inverse of withCrLf for a text with
+// no CR LF of its own. A carriage return waits for the next unit, which shows whether it begins a CR LF.
+class CrLfToLf
+{
+public:
+    // Appends unit to text, with the carriage return that waited before it unless unit is a line feed;
+    // a carriage return itself waits. At most two units are appended. Throws std::bad_alloc.
+    void put(char16_t unit, std::u16string& text)
+    {
+        if (m_carriageReturn && unit != u'\n') {
+            text += u'\r';
+        }
+        m_carriageReturn = unit == u'\r';
+        if (!m_carriageReturn) {
+            text += unit;
+        }
+    }
+
+    // After the last unit: appends the carriage return that waited, if one did. Throws std::bad_alloc.
+    void finish(std::u16string& text)
+    {
+        if (m_carriageReturn) {
+            m_carriageReturn = false;
+            text += u'\r';
+        }
+    }
+
+private:
+    bool m_carriageReturn = false;
+};
 
 } // namespace zentrax::cli

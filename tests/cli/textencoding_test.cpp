@@ -307,7 +307,7 @@ struct CrLfCase
     const char* name;
     std::u16string text;
     std::u16string windowText; // withCrLf(text)
-    std::u16string back;       // crLfToLf(windowText): text itself when it has no CR LF of its own
+    std::u16string back;       // CrLfToLf over windowText: text itself when it has no CR LF of its own
 };
 
 void PrintTo(const CrLfCase& c, std::ostream* os)
@@ -346,8 +346,12 @@ TEST_P(CrLf, turnsBareLineFeedsIntoTheWindowsLineBreaks)
 TEST_P(CrLf, comeBackAsLineFeeds)
 {
     const CrLfCase& c = GetParam();
-    std::u16string back = c.windowText;
-    crLfToLf(back);
+    CrLfToLf lineFeeds;
+    std::u16string back;
+    for (const char16_t unit : c.windowText) {
+        lineFeeds.put(unit, back);
+    }
+    lineFeeds.finish(back);
     EXPECT_EQ(back, c.back);
 }
 
