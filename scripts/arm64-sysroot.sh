@@ -47,8 +47,13 @@ work="$(mktemp -d -- "$root.partial.XXXXXX")"
 trap 'rm -rf -- "$work"' EXIT
 mkdir -p "$work/apt/state/lists/partial" "$work/apt/cache/archives/partial" "$work/tree/var/lib/dpkg/info"
 : >"$work/apt/status"
-# The host's sources and settings (its mirror and proxy), with everything apt would write kept here.
-apt_private=(-o "Dir::State=$work/apt/state" -o "Dir::Cache=$work/apt/cache" -o "Dir::State::status=$work/apt/status"
+# The host's sources and settings (its mirror and proxy), with everything apt would write kept here, and
+# without the host's hooks: those run after an update or around dpkg would act on the host's own state
+# (Debian's appstream refreshes the host's software catalogue after every update).
+printf '#clear %s;\n' APT::Update::Pre-Invoke APT::Update::Post-Invoke APT::Update::Post-Invoke-Success \
+    DPkg::Pre-Invoke DPkg::Post-Invoke DPkg::Pre-Install-Pkgs >"$work/apt/hooks.conf"
+apt_private=(-c "$work/apt/hooks.conf" -o "Dir::State=$work/apt/state" -o "Dir::Cache=$work/apt/cache"
+             -o "Dir::State::status=$work/apt/status"
              -o "APT::Architecture=arm64" -o "APT::Architectures::=arm64" -o "APT::Get::List-Cleanup=false"
              -o "Debug::NoLocking=true" -o "APT::Install-Recommends=false")
 # apt downloads as its own user, who cannot write into this user's folder; as root it may stay root.
