@@ -10,6 +10,9 @@
 #include "codec/modaes.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +46,30 @@ std::optional<std::string> decodeText(const TextOptions& options, SecretBytes& i
         }
     }
     return std::nullopt;
+}
+
+// The bytes of the UTF-16LE image of utf8, by its bytes alone: two for each byte that starts a sequence
+// (is not 10xxxxxx), two more for each that starts a four-byte one (11110xxx and above). Eight bytes at a
+// time, counting the bytes of each kind by their top bits.
+std::size_t utf16leBytesOf(std::string_view utf8) noexcept
+{
+    constexpr std::uint64_t TopBits = 0x8080808080808080U;
+    std::size_t starts = 0;
+    std::size_t fourByteStarts = 0;
+    std::size_t at = 0;
+    for (std::uint64_t eight = 0; utf8.size() - at >= 8; at += 8) {
+        std::memcpy(&eight, utf8.data() + at, 8);
+        // Bit 7 of each byte of eight << k is bit 7 - k of that byte.
+        starts += 8 - static_cast<std::size_t>(std::popcount(eight & ~(eight << 1) & TopBits));
+        fourByteStarts +=
+            static_cast<std::size_t>(std::popcount(eight & eight << 1 & eight << 2 & eight << 3 & TopBits));
+    }
+    for (; at < utf8.size(); ++at) {
+        const auto b = static_cast<unsigned char>(utf8[at]);
+        starts += (b & 0xC0) != 0x80 ? 1 : 0;
+        fourByteStarts += b >= 0xF0 ? 1 : 0;
+    }
+    return 2 * (starts + fourByteStarts);
 }
 
 // The digits encrypt writes, passed on to output in lines of columns digits (0: one line), as base64 -w
@@ -99,10 +126,7 @@ bool Encrypt::take(std::string_view block)
     if (m_options.utf16le) {
         m_imageBytes += block.size();
     } else {
-        for (const char c : block) {
-            const auto b = static_cast<unsigned char>(c);
-            m_imageBytes += ((b & 0xC0) != 0x80 ? 2 : 0) + (b >= 0xF0 ? 2 : 0);
-        }
+        m_imageBytes += utf16leBytesOf(block);
     }
     return m_imageBytes <= ciphertext::MaxMessageBytes;
 }

@@ -225,28 +225,33 @@ TEST(StandardInput, isRefusedAtTheBlockThatPassesWhatTheFormatHolds)
     {
         const char* what;
         std::vector<std::string> arguments;
-        char fill;
-        std::size_t blocks; // the block whose bytes first pass the bound
+        std::string_view fill; // repeated to fill each block
+        std::size_t blocks;    // the block whose bytes first pass the bound
         const char* says;
     };
     const Row rows[] = {
         // Each byte of ASCII is two bytes of the UTF-16LE image: 2^31 - 36 bytes are passed in block 1024.
-        {"encrypt, UTF-8", {"encrypt"}, 'a', 1024, "too long"},
+        {"encrypt, UTF-8", {"encrypt"}, "a", 1024, "too long"},
+        // A four-byte sequence is a surrogate pair, four bytes of the image: passed in block 2048.
+        {"encrypt, UTF-8 beyond U+FFFF", {"encrypt"}, "\xF0\x9F\x98\x80", 2048, "too long"},
         // The bytes are the image themselves: passed in block 2048.
-        {"encrypt, UTF-16LE", {"encrypt", "--utf16le"}, 'a', 2048, "too long"},
+        {"encrypt, UTF-16LE", {"encrypt", "--utf16le"}, "a", 2048, "too long"},
         // Digits past the longest ciphertext text (2^32 - 64 digits) are read on to the bound, which
         // leaves a mebibyte of room for white space around them, so it is passed in block 4097 (digits
         // after it would still make a text that decrypts to the invalid-password line, not a refusal).
-        {"decrypt", {"decrypt"}, '0', 4097, "longer than"},
+        {"decrypt", {"decrypt"}, "0", 4097, "longer than"},
         // A character that no ciphertext text holds ends the reading at its block, the first.
-        {"decrypt, not a digit", {"decrypt"}, 'x', 1, "byte 0 of standard input ('x')"},
+        {"decrypt, not a digit", {"decrypt"}, "x", 1, "byte 0 of standard input ('x')"},
         // White space alone could still be followed by digits, but not past the mebibyte of it decrypt
         // takes: passed in block 2.
-        {"decrypt, white space", {"decrypt"}, ' ', 2, "more than 1048576 bytes of white space"},
+        {"decrypt, white space", {"decrypt"}, " ", 2, "more than 1048576 bytes of white space"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::string filled(Block, row.fill); // one block, offered again and again
+        std::string filled; // one block, offered again and again
+        while (filled.size() < Block) {
+            filled += row.fill;
+        }
         const BlockRun r = runOnBlocks(row.arguments, "secret", 2 * row.blocks,
                                        [&filled](std::size_t) { return std::string_view(filled); });
         EXPECT_EQ(r.result.exitStatus, Refused);
