@@ -139,7 +139,7 @@ stage_arm64() {
     # zentrax-cli's suite (its programs started under qemu from scripts, see tests/cli/CMakeLists.txt),
     # the constant-time scan of armce, and the window under qemu on an X server, encrypting as zentrax-cli.
     cmake --build "$build" -j"$jobs"
-    ctest --test-dir "$build" -j"$jobs" --output-on-failure \
+    ctest --test-dir "$build" -j"$jobs" --output-on-failure --no-tests=error \
         -R '^(engine\.[a-z]+\.core_tests|cli\..*|constanttime\..*|x11\.windowEncryptsAsZentraxCliDoes)$'
     # The arm64 package: lintian, its Depends as dpkg-shlibdeps computed them, both programs run from it.
     "$top/scripts/check-package.sh" "$build"
