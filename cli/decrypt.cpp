@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zentrax::cli {
 
@@ -109,7 +110,11 @@ private:
             const hextext::ImageView image(units); // wipes a copy it makes
             return m_output->write({reinterpret_cast<const char*>(image.bytes().data()), image.bytes().size()});
         }
-        const SecretBytes bytes(encodeUtf8(units).value_or(std::string()));
+        std::optional<std::string> encoded = encodeUtf8(units);
+        if (!encoded) {
+            return false; // never: the text was looked at for what UTF-8 cannot carry before it is written
+        }
+        const SecretBytes bytes(std::move(*encoded)); // wipes what the move of a short piece leaves behind
         return m_output->write(bytesOf(bytes));
     }
 

@@ -276,8 +276,9 @@ std::optional<std::string> encodeUtf8(std::u16string_view text)
             size += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
         }
     }
-    std::string bytes(size, '\0');
-    char* out = bytes.data();
+    // Made in place and returned by name, so a short text's bytes are not moved, leaving a copy behind.
+    std::optional<std::string> bytes(std::in_place, size, '\0');
+    char* out = bytes->data();
     const auto put = [&out](unsigned value) { *out++ = static_cast<char>(value); };
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
