@@ -18,7 +18,9 @@ for named in "$scratch/folder" "$scratch/file"; do
     fi
     grep -q "is not an arm64 system root this script made" "$scratch/out" || { cat "$scratch/out"; exit 1; }
 done
-[ "$(cat "$scratch/folder/file")" = kept ] && [ "$(cat "$scratch/file")" = kept ] && [ "$(ls -A "$scratch/folder")" = file ]
+[ "$(cat "$scratch/folder/file")" = kept ]
+[ "$(cat "$scratch/file")" = kept ]
+[ "$(ls -A "$scratch/folder")" = file ]
 
 # A copy, with the stamp of the script's packages, whose lists name a path with a dot; it now lies where
 # the path holds an ampersand and a space.
