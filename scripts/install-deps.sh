@@ -92,6 +92,7 @@ fi
 # The arm64 system root, from Debian's archive, which has every architecture under the names this machine
 # uses (an Ubuntu machine's archive has no arm64 packages); kept in the user's cache and reused.
 # shellcheck disable=SC1091
-if [ "$task" = all ] && command -v aarch64-linux-gnu-g++ >/dev/null && [ "$(. /etc/os-release && echo "$ID")" = debian ]; then
+if [ "$task" = all ] && command -v aarch64-linux-gnu-g++ >/dev/null &&
+    [ "$(. /etc/os-release && echo "$ID")" = debian ]; then
     "$(dirname "${BASH_SOURCE[0]}")/arm64-sysroot.sh" >/dev/null
 fi
