@@ -106,26 +106,17 @@ ZENTRAX_ARMCE_TARGET void transformGroup(const AES::Word* keys, int rounds, cons
     }
 }
 
-// The rounds of a call, in a call of their own: the keys gathered into this frame, the blocks run, and
-// the gathered keys wiped; what the frames below held is the caller's to clear.
+// The keys gathered into this frame, the blocks run and wiped after as every variant's are, and the
+// gathered keys wiped.
 template <bool Forward>
-[[gnu::noinline]] void gatherAndRun(const AES::Word* keys, int rounds, const Byte* in, Byte* out,
-                                    std::size_t count) noexcept
+void transformBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
 {
     alignas(16) GatheredKeys gathered;
     gatherKeys<Forward>(keys, rounds, gathered);
     const auto* words = reinterpret_cast<const AES::Word*>(gathered.data());
-    runInGroups({{InFlight, transformGroup<Forward, InFlight>}, {1, transformGroup<Forward, 1>}}, words, rounds, in,
-                out, count);
+    runInGroupsAndWipe({{InFlight, transformGroup<Forward, InFlight>}, {1, transformGroup<Forward, 1>}}, words, rounds,
+                       in, out, count);
     secureWipe(gathered.data(), gathered.size());
-}
-
-template <bool Forward>
-void transformBlocks(const AES::Word* keys, int rounds, const Byte* in, Byte* out, std::size_t count) noexcept
-{
-    gatherAndRun<Forward>(keys, rounds, in, out, count);
-    burnStack();
-    clearVectorRegisters();
 }
 
 #undef ZENTRAX_ARMCE_TARGET
