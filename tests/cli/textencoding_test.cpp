@@ -161,10 +161,10 @@ TEST(Utf8Validity, agreesWithQtsDecoderOnEveryShortSequence)
         const std::string quoted = "'" + bytes;
         const QByteArray lenient =
             QString::fromUtf8(QByteArrayView(quoted.data(), static_cast<qsizetype>(quoted.size()))).toUtf8();
-        const bool differs = qt.hasError() != whole.badByte.has_value() || own.badByte != whole.badByte ||
-                             (!qt.hasError() && (own.text != decoded || whole.text != decoded ||
-                                                 encodeUtf8(whole.text) != bytes)) ||
-                             "'" + shownAsUtf8(bytes) != lenient.toStdString();
+        const bool differs =
+            qt.hasError() != whole.badByte.has_value() || own.badByte != whole.badByte ||
+            (!qt.hasError() && (own.text != decoded || whole.text != decoded || encodeUtf8(whole.text) != bytes)) ||
+            "'" + shownAsUtf8(bytes) != lenient.toStdString();
         if (differs && ++disagreements <= 5) {
             ADD_FAILURE() << "Qt " << (qt.hasError() ? "rejects" : "accepts") << " bytes " << hexOf(bytes);
         }
