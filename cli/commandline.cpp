@@ -387,7 +387,7 @@ std::optional<std::string> readTextOptions(const Reading& reading, const KnownCo
     return std::nullopt;
 }
 
-// The file option names, when it is given: its bytes, and its text for messages.
+// The file option names, when it is given: the bytes the command line gave.
 std::optional<NamedFile> namedFile(const Reading& reading, Option option)
 {
     if (!reading.set[option]) {

@@ -156,6 +156,18 @@ void settle(DecodedText& result) noexcept
     }
 }
 
+// The code units of bytes in the byte order given, as they are (a surrogate without its partner too); an
+// odd last byte is left out. Throws std::bad_alloc.
+std::u16string utf16Units(std::string_view bytes, FileEncoding byteOrder)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = utf16Unit(p[2 * i], p[2 * i + 1], byteOrder);
+    }
+    return units;
+}
+
 } // namespace
 
 std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) noexcept
@@ -222,16 +234,6 @@ bool mayBecomeByteOrderMark(std::string_view start) noexcept
         }
     }
     return false;
-}
-
-std::u16string utf16Units(std::string_view bytes, FileEncoding byteOrder)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        units[i] = utf16Unit(p[2 * i], p[2 * i + 1], byteOrder);
-    }
-    return units;
 }
 
 DecodedText decodeUtf16(std::string_view bytes, FileEncoding byteOrder)

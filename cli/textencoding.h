@@ -75,10 +75,6 @@ struct ByteOrderMark
     return static_cast<char16_t>(byteOrder == FileEncoding::Utf16be ? first << 8 | second : second << 8 | first);
 }
 
-// The code units of bytes in the byte order given, as they are (a surrogate without its partner too); an
-// odd last byte is left out. Throws std::bad_alloc.
-[[nodiscard]] std::u16string utf16Units(std::string_view bytes, FileEncoding byteOrder);
-
 // Decodes bytes as UTF-16 of the byte order given (Utf16le or Utf16be), strictly: badByte is the offset
 // of the first unit that is a surrogate without its partner, or of the odd last byte.
 // Throws std::bad_alloc.
