@@ -57,7 +57,7 @@ using Vec = v128_t;
 #define ZENTRAX_VPERM_XOR(a, b) wasm_v128_xor(a, b)
 #define ZENTRAX_VPERM_AND(a, b) wasm_v128_and(a, b)
 #define ZENTRAX_VPERM_LOOKUP(table, index) wasm_i8x16_swizzle(table, index)
-#define ZENTRAX_VPERM_HIGH_NIBBLES(v, lowNibbles) wasm_u8x16_shr(v, 4)
+#define ZENTRAX_VPERM_HIGH_NIBBLES(v, lowNibbles) wasm_v128_and(wasm_u16x8_shr(v, 4), lowNibbles)
 #define ZENTRAX_VPERM_TOP_BITS(v) wasm_i8x16_lt(v, wasm_i64x2_const(0, 0))
 #define ZENTRAX_VPERM_DOUBLE(v) wasm_i8x16_add(v, v)
 #define ZENTRAX_VPERM_ALIGN_HALVES(a, b)                                                                               \
@@ -112,7 +112,7 @@ constexpr Table rowShift(bool forward, std::size_t h) noexcept
     for (std::size_t inRegister = 0; inRegister < 2; ++inRegister) {
         const int offset = Offset[2 * h + inRegister];
         for (int c = 0; c < 8; ++c) {
-            const int from = ((forward ? c + offset : c - offset) + 8) % 8;
+            const auto from = static_cast<std::size_t>(((forward ? c + offset : c - offset) + 8) % 8);
             pattern[8 * inRegister + static_cast<std::size_t>(c)] = static_cast<Byte>(8 * inRegister + from);
         }
     }
