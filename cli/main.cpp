@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Reads the stream a block of at most InputBlock bytes at a time and hands each to accept as it comes in;
@@ -43,10 +45,15 @@ zentrax::cli::InputRead readInput(std::FILE* stream, const zentrax::cli::InputAc
     return zentrax::cli::InputRead::Whole;
 }
 
-// The bytes left in stream from where it stands when the system knows its size (a regular file); nullopt
-// where it cannot seek (a pipe, a terminal). The stream is left where it stood.
+// The bytes left in stream from where it stands when it is a regular file, whose size the system knows;
+// nullopt for anything else (a pipe, a terminal, a device), where a position means nothing. The stream is
+// left where it stood.
 std::optional<std::size_t> bytesLeft(std::FILE* stream)
 {
+    struct stat status = {};
+    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
     const long at = std::ftell(stream);
     if (at < 0 || std::fseek(stream, 0, SEEK_END) != 0) {
         return std::nullopt;
