@@ -43,7 +43,7 @@ struct OptionSpec
 };
 
 // Entry i: the names, the value and the help of Option i.
-constexpr std::array<OptionSpec, OptionCount> Specs{{
+constexpr std::array<OptionSpec, OptionCount> AllOptions{{
     {"h", "help", "", "Shows this help."},
     {"v", "version", "", "Shows the version."},
     {"", "password-file", "FILE",
@@ -138,12 +138,12 @@ std::string helpText(std::string_view program)
 {
     constexpr std::string_view Argument = "command";
     std::size_t width = Argument.size();
-    for (const OptionSpec& option : Specs) {
+    for (const OptionSpec& option : AllOptions) {
         width = std::max(width, namesOf(option).size());
     }
     std::string text =
         "Usage: " + std::string(program) + " [options] encrypt|decrypt\n" + std::string(Description) + "\n\nOptions:\n";
-    for (const OptionSpec& option : Specs) {
+    for (const OptionSpec& option : AllOptions) {
         text += helpEntry(namesOf(option), width, option.description);
     }
     text += "\nArguments:\n" + helpEntry(Argument, width, "encrypt or decrypt.");
@@ -154,7 +154,7 @@ std::string helpText(std::string_view program)
 Option optionNamed(std::string_view name) noexcept
 {
     for (std::size_t i = 0; i < OptionCount; ++i) {
-        if (name == Specs[i].name || (!Specs[i].letter.empty() && name == Specs[i].letter)) {
+        if (name == AllOptions[i].name || (!AllOptions[i].letter.empty() && name == AllOptions[i].letter)) {
             return static_cast<Option>(i);
         }
     }
@@ -235,7 +235,7 @@ struct Reading
     {
         const Option option = optionNamed(name);
         const std::size_t assign = argument.find('=');
-        if (Specs[option].valueName.empty()) {
+        if (AllOptions[option].valueName.empty()) {
             if (assign != std::string::npos) {
                 error = "Unexpected value after '" + argument.substr(0, assign) + "'.";
             }
@@ -265,11 +265,11 @@ struct Reading
                 continue;
             }
             const Option option = optionNamed(name);
-            if (!Specs[option].valueName.empty() && at < argument.size()) {
+            if (!AllOptions[option].valueName.empty() && at < argument.size()) {
                 value[option] = argument.substr(argument[at] == '=' ? at + 1 : at);
                 return;
             }
-            if (!Specs[option].valueName.empty() || (at < argument.size() && argument[at] == '=')) {
+            if (!AllOptions[option].valueName.empty() || (at < argument.size() && argument[at] == '=')) {
                 break;
             }
         }
