@@ -95,7 +95,10 @@ stage_windows() {
         echo "skipped: the Windows edition's tests (this distribution has no package $pkg)"
         return 0
     done
-    ZENTRAX_JOBS="$jobs" "$top/windows/build.sh" "$build" -DZENTRAX_BUILD_TESTS=ON
+    # The Linux build's test program runs zentrax-cli's end-to-end cases on zentrax-cli.exe.
+    build_normal
+    ZENTRAX_JOBS="$jobs" "$top/windows/build.sh" "$build" -DZENTRAX_BUILD_TESTS=ON \
+        -DZENTRAX_NATIVE_CLI_TESTS="$normal/bin/zentrax_cli_tests"
     ctest --test-dir "$build" -j"$jobs" --output-on-failure
 }
 

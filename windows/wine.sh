@@ -22,6 +22,9 @@ export WINEPREFIX="$ZENTRAX_WINEPREFIX"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 unset DISPLAY WAYLAND_DISPLAY
+# The environment and the command line reach the program through wine, which reads their bytes in the
+# Unix locale's character set: UTF-8, as a user's is, where the caller sets none.
+export LC_ALL="${LC_ALL:-C.UTF-8}"
 # The prefix is made once, by whichever run comes first; runs started beside it (CTest's parallel jobs)
 # wait for it rather than use it half made. Its log lies beside it.
 if [ ! -f "$WINEPREFIX.made" ]; then

@@ -181,7 +181,7 @@ TEST(OutOfMemory, endsWithStatus2AndOneLine)
         // Decrypt holds the ciphertext bytes alone, half as many as the digits: 100 MiB of them pass its
         // limit, which leaves the program room enough to start (it needs under 60 MB).
         run.addressSpace = arguments[0] == "decrypt" ? 100'000'000 : 200'000'000;
-        const ChildResult r = testing::runChild(Cli, run);
+        const ChildResult r = runCliChild(run);
         EXPECT_EQ(r.exitStatus, 2) << "signal " << r.signalNumber << ": " << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -9,6 +9,7 @@
 #include "tests/support/codecvectors.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -24,6 +25,19 @@ namespace zentrax {
 // The built program, as the build names it.
 inline constexpr const char* Cli = ZENTRAX_CLI;
 
+// Runs the program under test: the built zentrax-cli; or, where ZENTRAX_CLI_EXE names a zentrax-cli.exe,
+// that program under wine, started by the Windows build's wrapper (ZENTRAX_WINE) with the run's
+// arguments after it. The Windows build runs the end-to-end cases that apply there that way.
+inline testing::ChildResult runCliChild(testing::ChildRun run)
+{
+    const char* exe = std::getenv("ZENTRAX_CLI_EXE");
+    if (exe == nullptr || *exe == '\0') {
+        return testing::runChild(Cli, run);
+    }
+    run.arguments.insert(run.arguments.begin(), exe);
+    return testing::runChild(ZENTRAX_WINE, run);
+}
+
 inline testing::ChildResult runCli(std::vector<std::string> arguments, std::string input,
                                    std::vector<std::string> environment = {})
 {
@@ -31,7 +45,7 @@ inline testing::ChildResult runCli(std::vector<std::string> arguments, std::stri
     run.arguments = std::move(arguments);
     run.input = std::move(input);
     run.environment = std::move(environment);
-    return testing::runChild(Cli, run);
+    return runCliChild(std::move(run));
 }
 
 inline std::string passwordVariable(const std::string& utf8)

@@ -107,7 +107,7 @@ TEST(DecryptStream, isRefusedOnceItCanNoLongerBecomeCiphertextText)
         run.environment = {passwordVariable("secret")};
         run.input = row.start;
         run.whileRunning = [](int) { return false; };
-        const ChildResult r = testing::runChild(Cli, run);
+        const ChildResult r = runCliChild(run);
         EXPECT_EQ(r.exitStatus, 2) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;

@@ -45,7 +45,7 @@ TEST(PasswordFileThatIsStandardInput, isRefusedByEveryNameOfIt)
         } else {
             run.input = "pw\nthe notes";
         }
-        const ChildResult r = testing::runChild(Cli, run);
+        const ChildResult r = runCliChild(run);
         EXPECT_EQ(r.exitStatus, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "zentrax-cli: the password file '" + row.name + "' " + StandardInputRefused);
@@ -58,7 +58,7 @@ TEST(PasswordFileThatIsATerminal, isRefusedPointingToThePrompt)
     run.arguments = {"encrypt", "--password-file", "/dev/tty"};
     run.input = "Hello";
     run.withTerminal = true;
-    const ChildResult r = testing::runChild(Cli, run);
+    const ChildResult r = runCliChild(run);
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "zentrax-cli: the password file '/dev/tty' is a terminal, which shows the password as it is "
@@ -72,7 +72,7 @@ TEST(StandardInputThatIsAFolder, isRefusedWithTheSystemsReason)
     // The root folder; assigned as one character, since g++ 12 warns falsely (-Wrestrict) on = "/".
     run.inputFile.assign(1, '/');
     run.environment = {passwordVariable("pw")};
-    const ChildResult r = testing::runChild(Cli, run);
+    const ChildResult r = runCliChild(run);
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "zentrax-cli: cannot read standard input: Is a directory\n");

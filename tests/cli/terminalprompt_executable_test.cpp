@@ -28,7 +28,7 @@ ChildResult runOnTerminal(std::vector<std::string> environment, std::vector<test
     run.withTerminal = true;
     run.atPrompt = std::move(atPrompt);
     run.asJob = asJob;
-    return testing::runChild(Cli, run);
+    return runCliChild(run);
 }
 
 TEST(TerminalPrompt, readsThePasswordWithoutEchoingIt)
