@@ -83,12 +83,13 @@ web_engines() {
 
 stage_windows() {
     local build="$top/build-test-windows" tool pkg
-    # Each tool with the package that brings it. Where the distribution has the package, the install
-    # stage installs it, so a missing tool is a fault there, not a reason to skip.
+    # Each tool with the package that brings it. Where the distribution has the package (every one, on
+    # Debian, even where apt has no package lists yet), the install stage installs it, so a missing tool is
+    # a fault there, not a reason to skip.
     for tool in x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix wine:wine /usr/lib/wine/wine64:wine64; do
         pkg="${tool#*:}"
         command -v "${tool%%:*}" >/dev/null && continue
-        if apt-cache show "$pkg" >/dev/null 2>&1; then
+        if on_debian || apt-cache show "$pkg" >/dev/null 2>&1; then
             echo "the Windows edition's tests need $pkg, which this distribution has (scripts/install-deps.sh)" >&2
             return 1
         fi
