@@ -100,7 +100,19 @@ stage_windows() {
     build_normal
     ZENTRAX_JOBS="$jobs" "$top/windows/build.sh" "$build" -DZENTRAX_BUILD_TESTS=ON \
         -DZENTRAX_NATIVE_CLI_TESTS="$normal/bin/zentrax_cli_tests"
-    ctest --test-dir "$build" -j"$jobs" --output-on-failure
+    # One wine session for the whole run, its server and its helper programs started here on no stream of a
+    # test's. Started by a test's own run, they keep that run's pipes open until the session ends (the test
+    # waits for them, up to its time limit), and a session that ends between two runs can be left just as
+    # the next one connects to it. The server stays at most ten minutes after its last program, should the
+    # run be cut short.
+    local prefix="${ZENTRAX_WINEPREFIX:-$build/wine-prefix}" status=0
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true # a session the build's test discovery left
+    WINEPREFIX="$prefix" wineserver -w
+    WINEPREFIX="$prefix" wineserver -p600 </dev/null >/dev/null 2>&1
+    "$top/windows/wine.sh" "$build/bin/zentrax-cli.exe" --version </dev/null >/dev/null 2>&1
+    ctest --test-dir "$build" -j"$jobs" --output-on-failure || status=$?
+    WINEPREFIX="$prefix" wineserver -k || true
+    return "$status"
 }
 
 stage_reproducible() {
