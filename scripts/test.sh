@@ -106,6 +106,8 @@ stage_windows() {
     # the next one connects to it. The server stays at most ten minutes after its last program, should the
     # run be cut short.
     local prefix="${ZENTRAX_WINEPREFIX:-$build/wine-prefix}" status=0
+    # A first run makes the prefix where a fresh build has none; the servers below need it.
+    "$top/windows/wine.sh" "$build/bin/zentrax-cli.exe" --version </dev/null >/dev/null 2>&1
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true # a session the build's test discovery left
     WINEPREFIX="$prefix" wineserver -w
     WINEPREFIX="$prefix" wineserver -p600 </dev/null >/dev/null 2>&1
